@@ -1,0 +1,73 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: notekart [options]\n"
+           "\n"
+           "  (no options)         play in a window\n"
+           "  --headless           run the game without a window or sound device\n"
+           "  --frames N           stop after N frames (headless: default 600)\n"
+           "  --frame-ms MS        length of one simulated headless frame in ms (default 16.667)\n"
+           "  --seed N             seed of the random draws (headless runs repeat exactly)\n"
+           "  --data-dir DIR       keep settings and records in DIR instead of the XDG folders\n"
+           "  --help               show this text\n"
+           "  --version            show the version\n";
+}
+
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> engine::Result<std::string> {
+            if (i + 1 >= args.size()) return engine::Error{a + " needs " + what};
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.mode = Options::Mode::Help;
+        } else if (a == "--version") {
+            o.mode = Options::Mode::Version;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            auto v = value("a number of frames");
+            if (!v) return engine::Error{v.error()};
+            if (!ParseNumber(*v, o.frames) || o.frames < 0)
+                return engine::Error{"--frames needs a whole number of frames, 0 or more, not \"" + *v + "\""};
+        } else if (a == "--frame-ms") {
+            auto v = value("a frame length in milliseconds");
+            if (!v) return engine::Error{v.error()};
+            double ms = 0;
+            if (!ParseNumber(*v, ms) || !(ms > 0) || ms > 1000)
+                return engine::Error{"--frame-ms needs a length between 0 and 1000 ms, not \"" + *v + "\""};
+            o.frameSeconds = ms / 1000.0;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return engine::Error{v.error()};
+            unsigned long long seed = 0;
+            if (!ParseNumber(*v, seed)) return engine::Error{"--seed needs a whole number, not \"" + *v + "\""};
+            o.seed = seed;
+        } else if (a == "--data-dir") {
+            auto v = value("a folder");
+            if (!v) return engine::Error{v.error()};
+            if (v->empty()) return engine::Error{"--data-dir needs a folder"};
+            o.dataDir = *v;
+        } else {
+            return engine::Error{"unknown option \"" + a + "\" (see notekart --help)"};
+        }
+    }
+    return o;
+}
+
+}  // namespace app

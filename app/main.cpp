@@ -1,0 +1,45 @@
+// notekart: learn to read and to pitch notes by driving a kart with your voice.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "engine/core/Core.h"
+#include "game/scenes/SampleScene.h"
+
+namespace {
+
+int RunHeadless(const app::Options& options) {
+    engine::Engine engine;
+    // A headless run never reads the clock: the same seed gives the same run.
+    engine.random().UseSeed(options.seed.value_or(1));
+    game::RegisterScenes(engine);
+    if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
+        std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());
+        return 1;
+    }
+    const int frames = options.frames >= 0 ? options.frames : 600;
+    engine.Run(frames, options.frameSeconds);
+    std::printf("notekart: ran %d frames, %.3f s of game time\n", static_cast<int>(engine.time().frameCount()),
+                engine.time().timeAsDouble());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = app::ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "notekart: %s\n", parsed.error().c_str());
+        return 2;
+    }
+    const app::Options& options = *parsed;
+    switch (options.mode) {
+        case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
+        case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
+        case app::Options::Mode::Play: break;
+    }
+    // The windowed shell arrives with the renderer; until then every run is headless.
+    return RunHeadless(options);
+}
