@@ -1,0 +1,73 @@
+#pragma once
+// Draws the UI controls of every active Canvas with Dear ImGui, each at its
+// layout rectangle, and writes what the player does back into the controls:
+// a click calls Button::Click, a toggle SetIsOn, a choice Dropdown::SetValue,
+// typing InputField::SetText, leaving the field EndEdit. So a change through
+// the UI raises exactly the events a scripted change raises.
+// Also draws the frame-time overlay (F3).
+//
+// Install it after the Renderer, so that it paints over the 3D picture.
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/System.h"
+#include "engine/ui/Controls.h"
+#include "engine/render/Window.h"
+
+struct ImGuiContext;
+
+namespace engine::render {
+
+class UiRenderer : public EngineSystem {
+public:
+    explicit UiRenderer(Window& window);
+    ~UiRenderer() override;
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    void Draw(Scene& scene) override;
+
+    bool overlayVisible() const { return m_Overlay; }
+    void SetOverlayVisible(bool on) { m_Overlay = on; }
+    // True while a text field has the keyboard: key presses then go to it only.
+    bool typing() const { return m_Typing; }
+    // Where the open dropdown drew its options in the last frame, in window
+    // pixels (x, y, width, height from the top left); empty when none is open.
+    const std::vector<glm::vec4>& openOptionRects() const { return m_OptionRects; }
+    const Dropdown* openDropdown() const { return m_OpenDropdown; }
+
+private:
+    bool HandleEvent(const SDL_Event& e);
+    void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
+    void DrawControl(UiControl& control, glm::vec2 screen);
+    void DrawRichText(const Text& text);
+    void DrawOverlay(float frameSeconds);
+
+    Window& m_Window;
+    ImGuiContext* m_Context = nullptr;
+    int m_ListenerId = 0;
+    bool m_Overlay = false;
+    bool m_Typing = false;
+    float m_BaseFontSize = 13;
+    // A press and its release can arrive within one frame; the press is kept
+    // for one frame so that ImGui sees the button go down at all.
+    std::array<bool, 3> m_MouseHeld{};
+    std::array<bool, 3> m_MousePressed{};
+    float m_MouseWheel = 0;
+
+    // Reused every frame.
+    std::vector<const Canvas*> m_Canvases;
+    std::vector<UiControl*> m_Controls;
+    std::vector<glm::vec4> m_OptionRects;
+    const Dropdown* m_OpenDropdown = nullptr;
+    std::string m_EditBuffer;
+    std::array<float, 120> m_FrameTimes{};
+    std::size_t m_FrameIndex = 0, m_FrameCount = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,101 @@
+#include "engine/render/Window.h"
+
+#include <cstdlib>
+
+#include "engine/render/Gl.h"
+
+namespace engine::render {
+namespace {
+
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+}  // namespace
+
+bool Window::DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
+    if (!DisplayAvailable()) return Error{"no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        return Error{SdlError("SDL could not start")};
+    std::unique_ptr<Window> w(new Window());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    w->m_Window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   settings.width, settings.height, flags);
+    if (!w->m_Window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        return Error{SdlError("SDL could not open a window")};
+    }
+    w->m_Context = SDL_GL_CreateContext(w->m_Window);
+    if (!w->m_Context) return Error{SdlError("no OpenGL 3.3 core context")};
+    SDL_GL_MakeCurrent(w->m_Window, w->m_Context);
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (settings.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!settings.vsync) SDL_GL_SetSwapInterval(0);
+    if (settings.fullscreen) w->SetFullscreen(true);
+    return w;
+}
+
+Window::~Window() {
+    if (m_Context) SDL_GL_DeleteContext(m_Context);
+    if (m_Window) {
+        SDL_DestroyWindow(m_Window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    }
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_Window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 Window::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_Window, &w, &h);
+    return {w, h};
+}
+
+int Window::AddListener(Listener listener) {
+    m_Listeners.push_back({m_NextId, std::move(listener)});
+    return m_NextId++;
+}
+
+void Window::RemoveListener(int id) {
+    std::erase_if(m_Listeners, [id](const Entry& e) { return e.id == id; });
+}
+
+void Window::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) m_CloseRequested = true;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
+            SetFullscreen(!m_Fullscreen);
+        for (auto& entry : m_Listeners)
+            if (entry.listener(e)) break;
+    }
+}
+
+void Window::SetFullscreen(bool on) {
+    // Desktop fullscreen: no mode switch, so alt-tab and screenshots keep working.
+    if (SDL_SetWindowFullscreen(m_Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m_Fullscreen = on;
+}
+
+void Window::Present() { SDL_GL_SwapWindow(m_Window); }
+
+}  // namespace engine::render

@@ -1,0 +1,75 @@
+#pragma once
+// The SDL2 window with its OpenGL 3.3 core context, and the one place where
+// SDL's event queue is read: every event goes to the listeners in the order
+// they were added (the UI first, so that typing into a field does not also
+// steer the kart). F11 toggles fullscreen here.
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace engine::render {
+
+struct WindowSettings {
+    std::string title = "notekart";
+    // Pixels. The window may be resized afterwards; everything follows.
+    int width = 1280;
+    int height = 720;
+    // Off for benchmarks and tests: they want frames as fast as they come.
+    bool vsync = true;
+    bool resizable = true;
+    bool fullscreen = false;
+};
+
+class Window {
+public:
+    // Returns false from the listener to pass the event on, true to keep it
+    // from the listeners after this one.
+    using Listener = std::function<bool(const SDL_Event&)>;
+
+    // Fails with one line of text when there is no display, SDL cannot open a
+    // window, or the driver has no OpenGL 3.3 core context.
+    static Result<std::unique_ptr<Window>> Open(const WindowSettings& settings);
+    // True when some display server is announced in the environment.
+    static bool DisplayAvailable();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* handle() const { return m_Window; }
+    SDL_GLContext glContext() const { return m_Context; }
+    // Pixels of the drawing surface (may differ from the window's size on high-DPI screens).
+    glm::ivec2 drawableSize() const;
+    glm::ivec2 windowSize() const;
+
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+    // Reads every pending event: quit and F11 are handled here, the rest go to the listeners.
+    void PumpEvents();
+    bool closeRequested() const { return m_CloseRequested; }
+
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return m_Fullscreen; }
+    // Shows the frame drawn since the last Present.
+    void Present();
+
+private:
+    Window() = default;
+    SDL_Window* m_Window = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    bool m_CloseRequested = false;
+    bool m_Fullscreen = false;
+    struct Entry {
+        int id;
+        Listener listener;
+    };
+    std::vector<Entry> m_Listeners;
+    int m_NextId = 1;
+};
+
+}  // namespace engine::render
