@@ -22,6 +22,7 @@ std::string UsageText() {
            "  --frame-ms MS        length of one simulated headless frame in ms (default 16.667)\n"
            "  --seed N             seed of the random draws (headless runs repeat exactly)\n"
            "  --data-dir DIR       keep settings and records in DIR instead of the XDG folders\n"
+           "  --screenshot FILE    draw --frames frames (default 5) in a window, save the last as PNG, exit\n"
            "  --help               show this text\n"
            "  --version            show the version\n";
 }
@@ -63,6 +64,11 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return engine::Error{v.error()};
             if (v->empty()) return engine::Error{"--data-dir needs a folder"};
             o.dataDir = *v;
+        } else if (a == "--screenshot") {
+            auto v = value("a PNG file name");
+            if (!v) return engine::Error{v.error()};
+            if (v->empty()) return engine::Error{"--screenshot needs a PNG file name"};
+            o.screenshot = *v;
         } else {
             return engine::Error{"unknown option \"" + a + "\" (see notekart --help)"};
         }

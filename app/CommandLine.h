@@ -17,6 +17,7 @@ struct Options {
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run
     std::optional<std::string> dataDir;
     std::optional<unsigned long long> seed;
+    std::optional<std::string> screenshot;  // PNG written from the last of `frames` frames
 };
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);

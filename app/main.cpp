@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/WindowedRun.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
         case app::Options::Mode::Play: break;
     }
-    // The windowed shell arrives with the renderer; until then every run is headless.
+    if (!options.headless)
+        if (auto windowed = app::RunWindowed(options)) return *windowed;
     return RunHeadless(options);
 }

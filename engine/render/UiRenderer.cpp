@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Gl.h"
+#include "engine/ui/Controls.h"
 
 namespace engine::render {
 namespace {

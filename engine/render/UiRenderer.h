@@ -16,10 +16,18 @@
 #include <vector>
 
 #include "engine/core/System.h"
-#include "engine/ui/Controls.h"
 #include "engine/render/Window.h"
 
 struct ImGuiContext;
+
+// Declared, not included: engine/ui/Controls.h and engine/input/Input.h both
+// name an engine::Button, so this header must stay includable next to Input.h.
+namespace engine {
+class Canvas;
+class UiControl;
+class Text;
+class Dropdown;
+}  // namespace engine
 
 namespace engine::render {
 

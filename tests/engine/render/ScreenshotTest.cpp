@@ -1,0 +1,91 @@
+// `notekart --screenshot`, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ProcessRun {
+    int exitCode;
+    std::string output;
+};
+
+ProcessRun Notekart(const std::string& envPrefix, const std::string& args) {
+    std::string command = envPrefix + " " + NOTEKART_EXE + " " + args + " 2>&1";
+    ProcessRun run{-1, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 512> buf{};
+    while (std::fgets(buf.data(), buf.size(), pipe)) run.output += buf.data();
+    int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Width and height from a PNG's header (signature, then the IHDR chunk).
+bool PngSize(const std::filesystem::path& path, unsigned& w, unsigned& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(sig, sig + 8, b) || std::string(reinterpret_cast<char*>(b + 12), 4) != "IHDR") return false;
+    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("notekart_shot_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(ScreenshotTest, WritesAPngOfTheWindowSize) {
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display) && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display; run under xvfb-run";
+    const auto png = dir / "shot.png";
+    ProcessRun run = Notekart("", "--screenshot " + png.string() + " --frames 3 --data-dir " + dir.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(PngSize(png, w, h)) << run.output;
+    EXPECT_EQ(w, 1280u);
+    EXPECT_EQ(h, 720u);
+    EXPECT_NE(run.output.find("1280x720"), std::string::npos) << run.output;
+
+    ProcessRun bad = Notekart("", "--screenshot " + (dir / "no" / "such" / "dir.png").string() + " --frames 1");
+    EXPECT_EQ(bad.exitCode, 1) << "a picture that cannot be written is a failure";
+    EXPECT_NE(bad.output.find("could not write"), std::string::npos) << bad.output;
+}
+
+TEST_F(ScreenshotTest, WithoutADisplayThePlainRunSaysSoInOneLineAndRunsHeadless) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
+    ProcessRun run = Notekart(noDisplay, "--frames 5 --data-dir " + dir.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto firstLineEnd = run.output.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos);
+    EXPECT_NE(run.output.substr(0, firstLineEnd).find("running headless instead"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ran 5 frames"), std::string::npos) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
+
+    // A screenshot cannot be taken headless: a clear failure, and no file.
+    const auto png = dir / "shot.png";
+    ProcessRun shot = Notekart(noDisplay, "--screenshot " + png.string());
+    EXPECT_EQ(shot.exitCode, 1);
+    EXPECT_NE(shot.output.find("cannot take a screenshot"), std::string::npos) << shot.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+}  // namespace

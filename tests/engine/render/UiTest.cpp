@@ -1,0 +1,172 @@
+// The UI pass under a real window: SDL mouse and keyboard events injected into
+// the queue reach the controls and raise their events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/Controls.h"
+#include "tests/engine/render/WindowFixture.h"
+
+namespace {
+
+class UiTest : public testing_support::WindowFixture {
+protected:
+    template <class T>
+    T& AddControl(engine::Scene& s, const char* name, engine::UiLayout layout) {
+        if (!canvasObject) {
+            canvasObject = &s.CreateObject("Canvas");
+            canvasObject->AddComponent<engine::Canvas>();
+        }
+        auto& o = s.CreateObject(name, canvasObject);
+        T& c = o.AddComponent<T>();
+        c.layout = layout;
+        return c;
+    }
+    static glm::ivec2 Centre(const engine::UiControl& c, glm::vec2 screen) {
+        glm::vec4 r = c.layout.RectOn(screen);
+        return {static_cast<int>(r.x + r.z / 2), static_cast<int>(r.y + r.w / 2)};
+    }
+    const glm::vec2 screen{kWidth, kHeight};
+    engine::GameObject* canvasObject = nullptr;
+};
+
+TEST_F(UiTest, AClickOnAButtonRaisesItsClickEventOnce) {
+    engine::Button* play = nullptr;
+    engine::Button* locked = nullptr;
+    Load([&](engine::Scene& s) {
+        play = &AddControl<engine::Button>(s, "play", {{0.5f, 0.5f}, {0, 0}, {120, 40}});
+        play->label = "Play";
+        locked = &AddControl<engine::Button>(s, "locked", {{0.5f, 0.5f}, {0, 60}, {120, 40}});
+        locked->label = "Locked";
+        locked->interactable = false;
+    });
+    int clicks = 0, lockedClicks = 0;
+    play->onClick.AddListener([&] { ++clicks; });
+    locked->onClick.AddListener([&] { ++lockedClicks; });
+    Step();
+
+    Click(10, 10);  // empty screen
+    EXPECT_EQ(clicks, 0);
+    const glm::ivec2 c = Centre(*play, screen);
+    Click(c.x, c.y);
+    EXPECT_EQ(clicks, 1);
+    Step(3);
+    EXPECT_EQ(clicks, 1) << "one click, one event";
+
+    // Down and up within a single frame is still a click.
+    MouseMove(c.x, c.y);
+    Step();
+    MouseButton(c.x, c.y, true);
+    MouseButton(c.x, c.y, false);
+    Step(3);
+    EXPECT_EQ(clicks, 2);
+
+    const glm::ivec2 l = Centre(*locked, screen);
+    Click(l.x, l.y);
+    EXPECT_EQ(lockedClicks, 0) << "a button that is not interactable ignores clicks";
+
+    // A hidden canvas draws nothing and takes no clicks.
+    canvasObject->SetActive(false);
+    Step();
+    Click(c.x, c.y);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiTest, ToggleAndDropdownChangedThroughTheUiRaiseTheirEventsWithTheNewValue) {
+    engine::Toggle* tuner = nullptr;
+    engine::Dropdown* clef = nullptr;
+    Load([&](engine::Scene& s) {
+        tuner = &AddControl<engine::Toggle>(s, "tuner", {{0, 0}, {90, 30}, {160, 28}});
+        tuner->label = "Tuner";
+        clef = &AddControl<engine::Dropdown>(s, "clefdropdown", {{0.5f, 0}, {0, 80}, {140, 28}});
+        clef->options = {"Treble", "Bass", "Alto"};
+    });
+    std::vector<bool> toggled;
+    std::vector<int> chosen;
+    tuner->onValueChanged.AddListener([&](bool on) { toggled.push_back(on); });
+    clef->onValueChanged.AddListener([&](int v) { chosen.push_back(v); });
+    Step();
+
+    // The check box sits at the left end of the toggle's rectangle.
+    const glm::vec4 t = tuner->layout.RectOn(screen);
+    Click(static_cast<int>(t.x + 10), static_cast<int>(t.y + t.w / 2));
+    EXPECT_EQ(toggled, (std::vector<bool>{true}));
+    EXPECT_TRUE(tuner->isOn());
+    Click(static_cast<int>(t.x + 10), static_cast<int>(t.y + t.w / 2));
+    EXPECT_EQ(toggled, (std::vector<bool>{true, false}));
+
+    const glm::ivec2 d = Centre(*clef, screen);
+    Click(d.x, d.y);
+    Step();  // a list is measured in the frame it opens and placed in the next
+    ASSERT_EQ(ui->openDropdown(), clef) << "the click opened the list";
+    ASSERT_EQ(ui->openOptionRects().size(), 3u);
+    const glm::vec4 alto = ui->openOptionRects()[2];
+    Click(static_cast<int>(alto.x + alto.z / 2), static_cast<int>(alto.y + alto.w / 2));
+    EXPECT_EQ(chosen, (std::vector<int>{2}));
+    EXPECT_EQ(clef->value(), 2);
+    Step();
+    EXPECT_EQ(ui->openDropdown(), nullptr) << "choosing closes the list";
+
+    // A change made by code shows in the UI and raises the same event.
+    clef->SetValue(1);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 1}));
+}
+
+TEST_F(UiTest, TypingIntoAFieldRaisesValueChangedAndEnterEndsTheEdit) {
+    engine::InputField* pitch = nullptr;
+    Load([&](engine::Scene& s) {
+        pitch = &AddControl<engine::InputField>(s, "referencepitch", {{0.5f, 0.5f}, {0, 0}, {160, 30}});
+        pitch->contentType = engine::InputField::ContentType::IntegerNumber;
+        pitch->SetTextWithoutNotify("4");
+    });
+    std::vector<std::string> changes, ends;
+    pitch->onValueChanged.AddListener([&](const std::string& v) { changes.push_back(v); });
+    pitch->onEndEdit.AddListener([&](const std::string& v) { ends.push_back(v); });
+    Step();
+    const glm::ivec2 c = Centre(*pitch, screen);
+    Click(c.x, c.y);
+    EXPECT_TRUE(ui->typing());
+    // The cursor goes to the end of "4"; a letter is refused by an integer field.
+    Key(SDL_SCANCODE_END, true);
+    Key(SDL_SCANCODE_END, false);
+    Step();
+    Typed("4");
+    Step();
+    Typed("x");
+    Step();
+    Typed("0");
+    Step();
+    EXPECT_EQ(changes, (std::vector<std::string>{"44", "440"}));
+    EXPECT_TRUE(ends.empty());
+    Key(SDL_SCANCODE_RETURN, true);
+    Step();
+    Key(SDL_SCANCODE_RETURN, false);
+    Step(2);
+    EXPECT_EQ(ends, (std::vector<std::string>{"440"}));
+    EXPECT_EQ(pitch->text(), "440");
+}
+
+TEST_F(UiTest, AnchoredControlsStayInPlaceWhenTheWindowIsResized) {
+    engine::Button* corner = nullptr;
+    Load([&](engine::Scene& s) {
+        // Anchored to the bottom-right corner, 20 px in from both edges.
+        corner = &AddControl<engine::Button>(s, "urlbutton", {{1, 1}, {-70, -40}, {100, 40}});
+        corner->label = "Scores";
+    });
+    int clicks = 0;
+    corner->onClick.AddListener([&] { ++clicks; });
+    SDL_SetWindowSize(window->handle(), 480, 360);
+    for (int i = 0; i < 50 && window->windowSize() != glm::ivec2(480, 360); ++i) {
+        SDL_Delay(10);
+        Step();
+    }
+    ASSERT_EQ(window->windowSize(), glm::ivec2(480, 360));
+    Step();
+    Click(480 - 70, 360 - 40);
+    EXPECT_EQ(clicks, 1);
+    Click(kWidth - 70, kHeight - 40);  // where it sat in the old window size
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
