@@ -41,8 +41,37 @@ protected:
     engine::SdlInputBackend* sdlInput = nullptr;
     int listener = 0;
 
+    // Marks the mouse events a test injects, so that those of the real pointer can be told apart.
+    static constexpr Uint32 kInjectedMouse = 77;
+
     void SetUp() override {
         if (!engine::render::Window::DisplayAvailable()) GTEST_SKIP() << "no display; run under xvfb-run";
+        // ctest runs many of these windows side by side on one X server: each
+        // steals the focus and the pointer from the others. A test sees only
+        // the events it injects (window events it injects carry no window id),
+        // and controllers keep talking to an unfocused window.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        SDL_SetEventFilter(
+            [](void*, SDL_Event* e) -> int {
+                switch (e->type) {
+                    case SDL_WINDOWEVENT:
+                        if (e->window.windowID == 0) return 1;
+                        switch (e->window.event) {
+                            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            case SDL_WINDOWEVENT_FOCUS_LOST:
+                            case SDL_WINDOWEVENT_ENTER:
+                            case SDL_WINDOWEVENT_LEAVE:
+                            case SDL_WINDOWEVENT_TAKE_FOCUS: return 0;
+                            default: return 1;
+                        }
+                    case SDL_MOUSEMOTION: return e->motion.which == kInjectedMouse;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP: return e->button.which == kInjectedMouse;
+                    case SDL_MOUSEWHEEL: return e->wheel.which == kInjectedMouse;
+                    default: return 1;
+                }
+            },
+            nullptr);
         engine::render::WindowSettings s;
         s.width = kWidth;
         s.height = kHeight;
@@ -59,6 +88,7 @@ protected:
         SDL_PumpEvents();
     }
     void TearDown() override {
+        SDL_SetEventFilter(nullptr, nullptr);
         if (engine) engine->UnloadScene();
         if (window) window->RemoveListener(listener);
         engine.reset();
@@ -88,6 +118,7 @@ protected:
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(window->handle());
+        e.motion.which = kInjectedMouse;
         e.motion.x = x;
         e.motion.y = y;
         Push(e);
@@ -96,6 +127,7 @@ protected:
         SDL_Event e{};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = SDL_GetWindowID(window->handle());
+        e.button.which = kInjectedMouse;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
