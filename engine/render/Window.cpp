@@ -2,12 +2,33 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "engine/render/Gl.h"
 
 namespace engine::render {
 namespace {
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// SDL loads X11 and GL at run time and unloads them when its video subsystem
+// stops. Under AddressSanitizer the memory those libraries keep for the
+// process would then be reported as leaks "from an unknown module", out of
+// reach of the suppressions for system libraries. So sanitizer builds keep
+// every library loaded until the process ends; other builds unload as usual.
+void KeepLibrariesLoadedForLeakReports() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 }  // namespace
 
@@ -54,6 +75,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
 Window::~Window() {
     if (m_Context) SDL_GL_DeleteContext(m_Context);
     if (m_Window) {
+        KeepLibrariesLoadedForLeakReports();
         SDL_DestroyWindow(m_Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     }

@@ -1,0 +1,153 @@
+// Frame time of the windowed game: 200 meshes, a road, the staff camera, world
+// text and the open pause menu at 1280x720. Under Xvfb this is Mesa's software
+// renderer, the slowest GL the game meets.
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/ParticleBurst.h"
+#include "engine/graphics/WorldText.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Controls.h"
+
+namespace {
+
+void BuildScene(engine::Scene& s) {
+    auto& camObject = s.CreateObject("Main Camera");
+    camObject.transform().SetPosition({0, 12, -30});
+    camObject.transform().SetRotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0)));
+    camObject.AddComponent<engine::Camera>();
+
+    auto& staffCam = s.CreateObject("Staff Camera");
+    staffCam.transform().SetPosition({500, 2, -10});
+    auto& staff = staffCam.AddComponent<engine::Camera>();
+    staff.projection = engine::Camera::Projection::Orthographic;
+    staff.orthographicSize = 3;
+    staff.viewport = {0.7f, 0.7f, 0.3f, 0.3f};
+    staff.depth = 1;
+    staff.backgroundColor = engine::Color::White();
+
+    std::vector<glm::vec3> loop;
+    for (int i = 0; i < 64; ++i) {
+        float a = 6.2831853f * static_cast<float>(i) / 64;
+        loop.push_back({40 * std::cos(a), 0, 25 * std::sin(a)});
+    }
+    auto& road = s.CreateObject("Road").AddComponent<engine::MeshRenderer>();
+    road.mesh = engine::MeshDesc::Ribbon(loop, 8, 0);
+    road.material.SetColor("_Color", {0.3f, 0.3f, 0.32f, 1});
+    std::vector<glm::vec3> outside;
+    for (glm::vec3 p : loop) outside.push_back(p * 1.12f);
+    auto& wall = s.CreateObject("Wall").AddComponent<engine::MeshRenderer>();
+    wall.mesh = engine::MeshDesc::Ribbon(outside, 0, 1);
+    wall.material.SetColor("_Color", {0.8f, 0.2f, 0.2f, 1});
+
+    // 200 meshes in all, the two ribbons included.
+    for (int i = 0; i < 198; ++i) {
+        auto& o = s.CreateObject("Prop");
+        o.transform().SetPosition({static_cast<float>(i % 20) * 4 - 38, 0.5f, static_cast<float>(i / 20) * 5 - 20});
+        auto& r = o.AddComponent<engine::MeshRenderer>();
+        switch (i % 3) {
+            case 0: r.mesh = engine::MeshDesc::Box({1, 1, 1}); break;
+            case 1: r.mesh = engine::MeshDesc::Cylinder(1, 1); break;
+            default: r.mesh = engine::MeshDesc::Sphere(1); break;
+        }
+        r.material.SetColor("_Color", {static_cast<float>(i % 7) / 7, 0.6f, static_cast<float>(i % 5) / 5, 1});
+    }
+    auto& clef = s.CreateObject("trebleclef");
+    clef.transform().SetPosition({499, 2, 0});
+    auto& glyph = clef.AddComponent<engine::WorldText>();
+    glyph.text = engine::glyphs::kTrebleClef;
+    glyph.size = 3;
+    auto& sparks = s.CreateObject("Sparks").AddComponent<engine::ParticleBurst>();
+    sparks.transform().SetPosition({0, 3, 0});
+    sparks.count = 64;
+    sparks.gravity = 0;
+    sparks.speed = 0.5f;
+    sparks.lifetime = 1e9f;  // keep them on screen for the whole run
+    sparks.Play();
+
+    // The pause menu, open.
+    auto& canvas = s.CreateObject("Menu");
+    canvas.AddComponent<engine::Canvas>();
+    auto add = [&]<class T>(const char* name, glm::vec2 pos) -> T& {
+        auto& c = s.CreateObject(name, &canvas).AddComponent<T>();
+        c.layout = {{0.5f, 0.5f}, pos, {220, 34}};
+        c.label = name;
+        return c;
+    };
+    auto& title = add.operator()<engine::Text>("title", {0, -200});
+    title.text = "<size=32>notekart</size> <color=#ffcc00>paused</color>";
+    title.richText = true;
+    add.operator()<engine::Button>("Resume", {0, -140});
+    add.operator()<engine::Button>("Restart", {0, -100});
+    add.operator()<engine::Button>("Quit", {0, -60});
+    add.operator()<engine::Toggle>("Tuner", {0, -20});
+    add.operator()<engine::Dropdown>("Clef", {0, 20}).options = {"Treble", "Bass"};
+    add.operator()<engine::Dropdown>("Level", {0, 60}).options = {"1", "1+", "2", "2+", "3", "Steer", "Custom"};
+    add.operator()<engine::InputField>("Pitch", {0, 100}).SetTextWithoutNotify("440");
+    add.operator()<engine::InputField>("Name", {0, 140}).SetTextWithoutNotify("player");
+}
+
+void BM_Frame(benchmark::State& state) {
+    engine::render::WindowSettings settings;
+    settings.vsync = false;
+    auto window = engine::render::Window::Open(settings);
+    if (!window) {
+        state.SkipWithError(window.error().c_str());
+        return;
+    }
+    std::vector<double> frameMs;
+    {
+        engine::Engine eng;
+        eng.AddSystem<engine::render::Renderer>(**window);
+        eng.AddSystem<engine::render::UiRenderer>(**window).SetOverlayVisible(true);
+        eng.RegisterScene("Bench", BuildScene);
+        if (!eng.LoadSceneNow("Bench")) {
+            state.SkipWithError("scene did not load");
+            return;
+        }
+        for (int i = 0; i < 10; ++i) {  // warm-up: shader compile, font atlas, first uploads
+            eng.Step(1.0 / 60);
+            (*window)->Present();
+        }
+        frameMs.reserve(static_cast<std::size_t>(state.max_iterations));
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            eng.Step(1.0 / 60);
+            (*window)->Present();
+            const auto t1 = std::chrono::steady_clock::now();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        // NOTEKART_BENCH_PNG=file.png saves the last frame, to see what was measured.
+        if (const char* png = std::getenv("NOTEKART_BENCH_PNG")) {
+            eng.Step(1.0 / 60);
+            if (auto written = engine::render::WritePng(png, eng.GetSystem<engine::render::Renderer>().ReadPixels());
+                !written)
+                std::fprintf(stderr, "%s\n", written.error().c_str());
+        }
+        eng.UnloadScene();
+    }
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / static_cast<double>(sorted.size());
+    const double p95 = sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size())))];
+    state.counters["mean_ms"] = mean;
+    state.counters["p95_ms"] = p95;
+    state.counters["fps"] = 1000.0 / mean;
+}
+BENCHMARK(BM_Frame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
