@@ -182,6 +182,8 @@ void Renderer::OnSceneUnloading(Scene&) {
     m_Ribbons.clear();
 }
 
+void Renderer::OnSceneLoaded(Scene&) { m_SaidNoCamera = false; }
+
 void Renderer::Collect(Scene& scene) {
     m_Cameras.clear();
     m_Opaque.clear();
@@ -252,6 +254,11 @@ void Renderer::Draw(Scene& scene) {
     // Our meshes are seen from either side (walls, the road from below), so no culling.
     glDisable(GL_CULL_FACE);
     for (const Camera* camera : m_Cameras) DrawCamera(*camera, screen);
+    if (m_Cameras.empty() && !m_SaidNoCamera) {
+        // Once per scene: an empty picture is otherwise hard to tell from a broken renderer.
+        Log::Info("renderer: scene \"" + scene.name() + "\" has no active camera; only the UI is drawn");
+        m_SaidNoCamera = true;
+    }
 
     // Leave the state as the UI pass expects it.
     glDisable(GL_SCISSOR_TEST);

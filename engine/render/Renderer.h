@@ -49,6 +49,7 @@ public:
     void BeginFrame() override;
     void Draw(Scene& scene) override;
     void OnSceneUnloading(Scene& scene) override;
+    void OnSceneLoaded(Scene& scene) override;
 
     Window& window() const { return m_Window; }
     const FrameStats& stats() const { return m_Stats; }
@@ -102,6 +103,7 @@ private:
     std::vector<const WorldText*> m_Texts;
     std::vector<float> m_TextVertices;
     FrameStats m_Stats;
+    bool m_SaidNoCamera = false;
 };
 
 }  // namespace engine::render

@@ -91,6 +91,10 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
         return last;
     };
     ImGui::StyleColorsDark();
+    // Opaque controls: the menu sits over a moving 3D picture and must read clearly.
+    ImVec4* colors = ImGui::GetStyle().Colors;
+    colors[ImGuiCol_Button] = ImVec4(0.16f, 0.35f, 0.62f, 1.0f);
+    colors[ImGuiCol_FrameBg] = ImVec4(0.12f, 0.2f, 0.33f, 1.0f);
     ImGui::GetStyle().WindowRounding = 0;
     ImGui::GetStyle().FrameRounding = 4;
     if (FILE* f = std::fopen(kUiFont, "rb")) {

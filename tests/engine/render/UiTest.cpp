@@ -147,6 +147,72 @@ TEST_F(UiTest, TypingIntoAFieldRaisesValueChangedAndEnterEndsTheEdit) {
     EXPECT_EQ(pitch->text(), "440");
 }
 
+TEST_F(UiTest, KeysTypedIntoAFieldDoNotDriveTheKart) {
+    engine::InputField* name = nullptr;
+    Load([&](engine::Scene& s) {
+        name = &AddControl<engine::InputField>(s, "displayname", {{0.5f, 0.5f}, {0, 0}, {160, 30}});
+    });
+    Step();
+    const glm::ivec2 c = Centre(*name, screen);
+    Click(c.x, c.y);
+    ASSERT_TRUE(ui->typing());
+    // "w" is also Accelerate, " " also Hop: in a field they are letters only.
+    Key(SDL_SCANCODE_W, true);
+    Typed("w");
+    Key(SDL_SCANCODE_SPACE, true);
+    Typed(" ");
+    Step();
+    EXPECT_FALSE(testing_support::ButtonWentDown(*engine, "Accelerate"));
+    EXPECT_FALSE(testing_support::ButtonHeld(*engine, "Hop"));
+    EXPECT_EQ(name->text(), "w ");
+    Key(SDL_SCANCODE_W, false);
+    Key(SDL_SCANCODE_SPACE, false);
+    Step();
+
+    // Out of the field (a click elsewhere), the same keys drive again.
+    Click(5, 5);
+    Step();
+    ASSERT_FALSE(ui->typing());
+    Key(SDL_SCANCODE_W, true);
+    Step();
+    EXPECT_TRUE(testing_support::ButtonWentDown(*engine, "Accelerate"));
+    Key(SDL_SCANCODE_W, false);
+    Step();
+}
+
+TEST_F(UiTest, F3ShowsTheFrameTimeOverlayAndF11SwitchesFullscreen) {
+    Load([](engine::Scene&) {});
+    Step();
+    ASSERT_FALSE(ui->overlayVisible());
+    const engine::render::Image without = Pixels();
+    Key(SDL_SCANCODE_F3, true);
+    Key(SDL_SCANCODE_F3, false);
+    Step(2);  // the overlay sizes itself to its text in its first frame, and shows from the second
+    EXPECT_TRUE(ui->overlayVisible());
+    const engine::render::Image with = Pixels();
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += !(with.At(x, y) == without.At(x, y));
+        return n;
+    };
+    EXPECT_GT(changed(0, 0, 160, 60), 100) << "the overlay's text in the top-left corner";
+    EXPECT_EQ(changed(0, 120, kWidth, kHeight), 0) << "and nothing else";
+    Key(SDL_SCANCODE_F3, true);
+    Key(SDL_SCANCODE_F3, false);
+    Step();
+    EXPECT_FALSE(ui->overlayVisible());
+
+    Key(SDL_SCANCODE_F11, true);
+    Key(SDL_SCANCODE_F11, false);
+    Step();
+    EXPECT_TRUE(window->fullscreen());
+    Key(SDL_SCANCODE_F11, true);
+    Key(SDL_SCANCODE_F11, false);
+    Step();
+    EXPECT_FALSE(window->fullscreen());
+}
+
 TEST_F(UiTest, AnchoredControlsStayInPlaceWhenTheWindowIsResized) {
     engine::Button* corner = nullptr;
     Load([&](engine::Scene& s) {

@@ -16,4 +16,11 @@ int ConnectSdlInput(engine::render::Window& window, engine::SdlInputBackend& bac
     return window.AddListener([&backend](const SDL_Event& e) { return backend.HandleEvent(e); });
 }
 
+bool ButtonHeld(const engine::Engine& engine, const char* name) {
+    return engine.GetSystem<engine::Input>().GetButton(name);
+}
+bool ButtonWentDown(const engine::Engine& engine, const char* name) {
+    return engine.GetSystem<engine::Input>().GetButtonDown(name);
+}
+
 }  // namespace testing_support

@@ -28,6 +28,9 @@ namespace testing_support {
 engine::SdlInputBackend* InstallSdlInput(engine::Engine& engine);
 // Feeds the backend the window's events; added after the UI's listener, as the game does.
 int ConnectSdlInput(engine::render::Window& window, engine::SdlInputBackend& backend);
+// The engine's Input, for tests that cannot include Input.h next to Controls.h.
+bool ButtonHeld(const engine::Engine& engine, const char* name);
+bool ButtonWentDown(const engine::Engine& engine, const char* name);
 
 class WindowFixture : public ::testing::Test {
 protected:
