@@ -129,12 +129,10 @@ void BM_TenMinutes(benchmark::State& state, Kind kind) {
     state.counters["components"] = kComponents;
 }
 
-BENCHMARK_CAPTURE(BM_TenMinutes, Idle, Kind::Idle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_TenMinutes, Timers, Kind::Timers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_TenMinutes, TimersStaggered, Kind::TimersStaggered)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_TenMinutes, Routines, Kind::Routines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_TenMinutes, Idle, Kind::Idle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TenMinutes, Timers, Kind::Timers)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TenMinutes, TimersStaggered, Kind::TimersStaggered)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TenMinutes, Routines, Kind::Routines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,9 +10,10 @@
 //
 // Each operation has one fixed definition, written beside it; the kart's
 // movement relies on these exact thresholds, so do not "improve" them.
-// Where a definition names a length or a dot product, it is evaluated in
-// double: a float |v|^2 overflows for |v| > 1.8e19 and underflows for
-// |v| < 1e-19, which would turn a plain vector into zero or infinity.
+// Vector lengths and vector dot products are evaluated in double: a float
+// |v|^2 overflows for |v| > 1.8e19 and underflows for |v| < 1e-19, which
+// would turn a plain vector into zero or infinity. The scalar operations and
+// RotationsEqual stay in float, as written.
 #include <limits>
 
 #include <glm/glm.hpp>
