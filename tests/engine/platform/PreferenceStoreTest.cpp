@@ -20,19 +20,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-// Runs `body` in a child process (a fresh run of the game, as far as the store
-// knows) and returns its exit code; `body` ends the child with _exit.
-int InChildProcess(const std::function<void()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::InChildProcess;
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:

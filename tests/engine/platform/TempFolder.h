@@ -1,10 +1,14 @@
 #pragma once
-// A real folder of its own for each test, removed afterwards.
+// A real folder of its own for each test, removed afterwards; and a child
+// process to stand for the next run of the game.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -46,5 +50,19 @@ public:
 private:
     std::filesystem::path m_Path;
 };
+
+// Runs `body` in a child process (a fresh run of the game, as far as the files
+// know) and returns its exit code: 0 when `body` returns, or what it passes to _exit.
+inline int InChildProcess(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace testing_support
