@@ -2,7 +2,7 @@
 // The key-value preference store: ints and strings under string keys, kept in
 // one JSON file that a person can read and edit:
 //
-//   { "format": 1, "preferences": { "LapsCompleted": 3, "tuningvalue": "440" } }
+//   { "format": 1, "preferences": { "races": 3, "pitch": "440" } }
 //
 // A JSON number is an int, a JSON string is a string; the two never mix, so a
 // key set as a string reads as absent through GetInt and the other way round.
