@@ -94,10 +94,9 @@ void PreferenceStore::Load() {
 
     if (!std::filesystem::exists(file, ec)) return;  // a fresh install
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!in || !std::filesystem::is_regular_file(file, ec)) {
         // Not corrupt, only unreadable (permissions): leave it where it is for the player to fix.
-        Log::Warning("preferences: cannot read " + file.string() + ": " + std::strerror(errno) +
-                     "; starting with the defaults");
+        Log::Warning("preferences: cannot read " + file.string() + " (not a readable file); starting with the defaults");
         return;
     }
     std::stringstream buffer;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -69,12 +71,17 @@ TEST(AppFoldersTest, DataDirOptionMovesBothAndIsMadeAbsolute) {
 }
 
 TEST(AppFoldersTest, WithoutHomeFallsBackToTheUserDatabase) {
-    // Every account that runs tests has an entry with a home folder.
     auto folders = ResolveAppFolders(std::nullopt, FakeEnvironment({}));
+    const passwd* account = ::getpwuid(::getuid());
+    if (!account || !account->pw_dir || account->pw_dir[0] == '\0') {
+        // An account without an entry (some containers): no folder can be found.
+        ASSERT_FALSE(folders.ok());
+        EXPECT_NE(folders.error().find("--data-dir"), std::string::npos) << folders.error();
+        return;
+    }
     ASSERT_TRUE(folders.ok()) << folders.error();
-    EXPECT_TRUE(folders->config.is_absolute());
-    EXPECT_EQ(folders->config.filename(), "notekart");
-    EXPECT_EQ(folders->data.parent_path().filename(), "share");
+    EXPECT_EQ(folders->config, std::filesystem::path(account->pw_dir) / ".config/notekart");
+    EXPECT_EQ(folders->data, std::filesystem::path(account->pw_dir) / ".local/share/notekart");
 }
 
 TEST(PersistentDataFolderTest, EnsureExistsCreatesNestedFoldersAndReportsAFileInTheWay) {

@@ -240,3 +240,16 @@ TEST_F(PreferenceStoreTest, AStoreInMemorySavesNowhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreferenceStoreTest, AFolderWhereTheFileShouldBeIsReportedAndLeftAlone) {
+    std::filesystem::create_directories(file);
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("optionvalue", 7), 7);
+    ASSERT_THAT(log.texts(LogLevel::Warning), SizeIs(1));
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(store.Save().ok());
+}
+
+}  // namespace
