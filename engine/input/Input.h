@@ -1,0 +1,97 @@
+#pragma once
+// Named buttons, the "Horizontal" axis and a few keys, whatever device they
+// come from. Polled once at the very start of each frame, so every component
+// sees the same state for the whole frame; "went down" is true for exactly
+// the one frame in which the press was first seen.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/System.h"
+
+namespace engine {
+
+enum class Button { Accelerate, Brake, Hop, Boost, Fire, Menu, Reset, Count };
+inline constexpr std::size_t kButtonCount = static_cast<std::size_t>(Button::Count);
+
+// The names the game asks for, in the order of Button.
+inline constexpr std::array<std::string_view, kButtonCount> kButtonNames = {
+    "Accelerate", "Brake", "Hop", "Boost", "Fire", "Menu", "Reset"};
+std::optional<Button> ButtonFromName(std::string_view name);
+
+enum class Key { DownArrow, UpArrow, LeftArrow, RightArrow, Escape, Space, Return, R, F3, F11, Count };
+inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
+
+// What a backend reports at each poll.
+struct InputFrame {
+    std::array<bool, kButtonCount> buttonHeld{};
+    // Pressed at some moment since the last poll, even if already released again:
+    // a tap shorter than a frame still counts.
+    std::array<bool, kButtonCount> buttonPressed{};
+    std::array<bool, kKeyCount> keyHeld{};
+    std::array<bool, kKeyCount> keyPressed{};
+    float horizontal = 0;  // -1 (left) .. 1 (right), dead zone already applied
+};
+
+class IInputBackend {
+public:
+    virtual ~IInputBackend() = default;
+    // Fill `frame` from scratch with the state now and the presses since the last poll.
+    virtual void Poll(InputFrame& frame) = 0;
+};
+
+// For tests and headless runs: the caller decides what is held.
+class ScriptedInput : public IInputBackend {
+public:
+    void Press(Button b);
+    void Release(Button b);
+    // Down and up again before the next poll: went down that frame, not held.
+    void Tap(Button b);
+    void PressKey(Key k);
+    void ReleaseKey(Key k);
+    void SetAxis(float horizontal) { m_Horizontal = horizontal; }
+    void Poll(InputFrame& frame) override;
+
+private:
+    InputFrame m_State;
+    float m_Horizontal = 0;
+};
+
+class Input : public EngineSystem {
+public:
+    explicit Input(std::unique_ptr<IInputBackend> backend);
+    void SetBackend(std::unique_ptr<IInputBackend> backend) { m_Backend = std::move(backend); }
+    IInputBackend& backend() { return *m_Backend; }
+
+    bool GetButton(Button b) const { return m_Now.buttonHeld[Index(b)]; }
+    bool GetButtonDown(Button b) const { return m_Down[Index(b)]; }
+    bool GetButtonUp(Button b) const { return m_Up[Index(b)]; }
+    // By name, as the game's components ask; an unknown name is never pressed.
+    bool GetButton(std::string_view name) const;
+    bool GetButtonDown(std::string_view name) const;
+    bool GetButtonUp(std::string_view name) const;
+    // "Horizontal" is the only axis; any other name reads 0.
+    float GetAxis(std::string_view name) const;
+
+    bool GetKey(Key k) const { return m_Now.keyHeld[Index(k)]; }
+    bool GetKeyDown(Key k) const { return m_KeyDown[Index(k)]; }
+
+    void BeginFrame() override;
+
+private:
+    template <class E>
+    static std::size_t Index(E e) {
+        return static_cast<std::size_t>(e);
+    }
+    std::unique_ptr<IInputBackend> m_Backend;
+    InputFrame m_Now;
+    std::array<bool, kButtonCount> m_Down{}, m_Up{};
+    std::array<bool, kKeyCount> m_KeyDown{};
+};
+
+// The engine's input, for a component. Installed by every way of running the game.
+Input& InputOf(const Component& component);
+
+}  // namespace engine

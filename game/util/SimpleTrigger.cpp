@@ -1,0 +1,5 @@
+#include "game/util/SimpleTrigger.h"
+
+void SimpleTrigger::OnTriggerEnter(const void* enteringBody) {
+    if (triggerBody && enteringBody == triggerBody) onTriggerEnter.Invoke();
+}

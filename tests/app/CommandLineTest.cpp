@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using app::Options;
+using app::ParseCommandLine;
+
+namespace {
+
+TEST(CommandLineTest, GoodArguments) {
+    auto o = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "7",
+                               "--frame-ms", "20"});
+    ASSERT_TRUE(o.ok()) << o.error();
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 120);
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_DOUBLE_EQ(o->frameSeconds, 0.02);
+    EXPECT_EQ(ParseCommandLine({"--help"})->mode, Options::Mode::Help);
+    EXPECT_EQ(ParseCommandLine({"--version"})->mode, Options::Mode::Version);
+    EXPECT_EQ(ParseCommandLine({})->mode, Options::Mode::Play);
+}
+
+TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
+    const struct {
+        std::vector<std::string> args;
+        std::string mentions;
+    } cases[] = {
+        {{"--frames"}, "--frames"},
+        {{"--frames", "ten"}, "ten"},
+        {{"--frames", "-3"}, "-3"},
+        {{"--frames", "12x"}, "12x"},
+        {{"--frame-ms", "0"}, "--frame-ms"},
+        {{"--seed", "abc"}, "abc"},
+        {{"--data-dir"}, "--data-dir"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--fullscreen-please"}, "--fullscreen-please"},
+    };
+    for (const auto& c : cases) {
+        auto o = ParseCommandLine(c.args);
+        ASSERT_FALSE(o.ok()) << c.args.front();
+        EXPECT_NE(o.error().find(c.mentions), std::string::npos) << o.error();
+    }
+}
+
+}  // namespace
