@@ -219,6 +219,29 @@ TEST_F(QueriesTest, SphereSweepIntoAWallStopsAtTheWall) {
               0);
 }
 
+TEST_F(QueriesTest, SphereSweepNormalsFollowTheContactNotTheSweep) {
+    // Off-centre onto a ball: the normal is radial, from the ball to the sweep's centre.
+    Sphere("ball", {0, 0, 10}, 1);
+    std::array<RaycastHit, 8> hits;
+    int n = world->SphereCastAll({{1, 0, 0}, {0, 0, 1}}, 0.5f, hits, 20, LayerMask::Everything(),
+                                 QueryTriggerInteraction::Ignore);
+    ASSERT_EQ(n, 1);
+    // Contact when the centres are 1.5 apart: (z - 10)^2 + 1 = 2.25.
+    const float z = 10 - std::sqrt(1.25f);
+    EXPECT_THAT(hits[0].distance, FloatNear(z, 2e-3f));
+    const glm::vec3 radial = (glm::vec3(1, 0, z) - glm::vec3(0, 0, 10)) / 1.5f;
+    EXPECT_THAT(hits[0].normal, Near3(radial, 2e-3f));
+    EXPECT_THAT(hits[0].point, Near3(glm::vec3(0, 0, 10) + radial, 2e-3f));
+
+    // At 45 degrees into a wide wall: the normal is the wall's, the distance along the sweep.
+    Box("wide wall", {100, 0, 10}, {40, 4, 1});  // near face at z = 9.5
+    n = world->SphereCastAll({{100, 0, 0}, {1, 0, 1}}, 0.75f, hits, 30, LayerMask::Everything(),
+                             QueryTriggerInteraction::Ignore);
+    ASSERT_EQ(n, 1);
+    EXPECT_THAT(hits[0].distance, FloatNear((9.5f - 0.75f) * std::sqrt(2.0f), 2e-3f));
+    EXPECT_THAT(hits[0].normal, Near3(glm::vec3(0, 0, -1), kTol));
+}
+
 TEST_F(QueriesTest, SphereSweepStartingInsideAWallHitsItAtDistanceZero) {
     Box("box wall", {0, 0, 10}, {4, 4, 1});                  // near face at z = 9.5
     Plane("mesh wall", {20, 0, 10}, 2, 2, Pitch(90));        // at z = 10
