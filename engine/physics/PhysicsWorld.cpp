@@ -88,7 +88,8 @@ ShapeKey KeyOf(const Collider& c, const glm::vec3& scale) {
 // scale) and its collision object.
 struct Body {
     Collider* collider = nullptr;
-    std::size_t index = 0;  // in Impl::bodies
+    std::size_t index = 0;     // in Impl::bodies
+    std::uint64_t serial = 0;  // registration order: orders trigger entries the same way in every run
     ShapeKey key;
     bool built = false;
     std::unique_ptr<btCollisionShape> shape;
@@ -225,6 +226,20 @@ Body* BodyOf(const btCollisionObject* object) {
     return c ? c->physicsBody() : nullptr;
 }
 
+// A collider inside a trigger volume. Ordered by registration serials, never
+// by address, so that entries arrive in the same order in every run.
+struct TriggerPair {
+    std::uint64_t triggerSerial, otherSerial;
+    Collider* trigger;
+    Collider* other;
+    bool operator<(const TriggerPair& o) const {
+        return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
+    }
+    bool operator==(const TriggerPair& o) const {
+        return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial;
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -237,9 +252,10 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> rigidbodies;
     std::vector<Body*> triggers;  // bodies of trigger colliders, rebuilt when needed
     // Trigger/other pairs overlapping after the last physics step, sorted.
-    std::vector<std::pair<Collider*, Collider*>> inside;
-    std::vector<std::pair<Collider*, Collider*>> nowInside;
-    std::vector<std::pair<Collider*, Collider*>> entries;
+    std::vector<TriggerPair> inside;
+    std::vector<TriggerPair> nowInside;
+    std::vector<TriggerPair> entries;
+    std::uint64_t nextSerial = 1;
     // Reused by the queries so that they allocate nothing once warm.
     mutable std::vector<Candidate> candidates;
     mutable std::vector<Collider*> excluded;
@@ -434,10 +450,11 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     Collider* trigger;
     Rigidbody* triggerBody;
     const btCollisionObject* triggerObject;
-    std::vector<std::pair<Collider*, Collider*>>& out;
+    std::uint64_t triggerSerial;
+    std::vector<TriggerPair>& out;
 
-    TriggerCallback(Collider* t, const btCollisionObject* o, std::vector<std::pair<Collider*, Collider*>>& v)
-        : trigger(t), triggerBody(t->attachedRigidbody()), triggerObject(o), out(v) {}
+    TriggerCallback(Collider* t, std::uint64_t serial, const btCollisionObject* o, std::vector<TriggerPair>& v)
+        : trigger(t), triggerBody(t->attachedRigidbody()), triggerObject(o), triggerSerial(serial), out(v) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         Collider* other = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -452,8 +469,9 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         const btCollisionObject* other =
             w0->getCollisionObject() == triggerObject ? w1->getCollisionObject() : w0->getCollisionObject();
-        Collider* c = ColliderOf(other);
-        std::pair<Collider*, Collider*> pair{trigger, c};
+        Body* body = BodyOf(other);
+        if (!body) return 0;
+        TriggerPair pair{triggerSerial, body->serial, trigger, body->collider};
         if (std::find(out.begin(), out.end(), pair) == out.end()) out.push_back(pair);
         return 0;
     }
@@ -500,6 +518,7 @@ void PhysicsWorld::Register(Collider& collider) {
     auto body = std::make_unique<Body>();
     body->collider = &collider;
     body->index = m_Impl->bodies.size();
+    body->serial = m_Impl->nextSerial++;
     body->object = std::make_unique<btCollisionObject>();
     body->object->setUserPointer(&collider);
     collider.m_Body = body.get();
@@ -513,7 +532,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     if (!body) return;
     auto& bodies = m_Impl->bodies;
     if (body->inWorld) m_Impl->world.removeCollisionObject(body->object.get());
-    std::erase_if(m_Impl->inside, [&](const auto& p) { return p.first == &collider || p.second == &collider; });
+    std::erase_if(m_Impl->inside, [&](const TriggerPair& p) { return p.trigger == &collider || p.other == &collider; });
     std::size_t i = body->index;
     collider.m_Body = nullptr;
     if (i + 1 != bodies.size()) {
@@ -668,7 +687,7 @@ void PhysicsWorld::FixedStep(float) {
     impl.nowInside.clear();
     for (auto& b : impl.bodies) {
         if (!b->collider->isTrigger || !b->inWorld || b->collider->gameObject().destroying()) continue;
-        TriggerCallback cb(b->collider, b->object.get(), impl.nowInside);
+        TriggerCallback cb(b->collider, b->serial, b->object.get(), impl.nowInside);
         impl.world.contactTest(b->object.get(), cb);
     }
     std::sort(impl.nowInside.begin(), impl.nowInside.end());
@@ -681,9 +700,11 @@ void PhysicsWorld::FixedStep(float) {
     // 4. The entries, after every move. A listener may switch colliders off
     // (they leave the world and the lists) or destroy objects (they stay in
     // memory until the end of the frame): check before each call.
-    std::vector<std::pair<Collider*, Collider*>> entries;
+    std::vector<TriggerPair> entries;
     entries.swap(impl.entries);
-    for (auto [trigger, other] : entries) {
+    for (const TriggerPair& entry : entries) {
+        Collider* trigger = entry.trigger;
+        Collider* other = entry.other;
         if (!trigger->registered() || !other->registered()) continue;
         if (trigger->gameObject().destroying() || other->gameObject().destroying()) continue;
         for (ITriggerListener* listener : trigger->gameObject().GetComponents<ITriggerListener>()) {

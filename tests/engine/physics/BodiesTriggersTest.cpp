@@ -216,3 +216,22 @@ TEST_F(BodiesTriggersTest, ReloadingTheSceneFreesEveryColliderAndBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodiesTriggersTest, EntriesInOneStepComeInTheOrderTheCollidersCame) {
+    auto& log = Trigger("finish line", {0, 0, 0}, {40, 4, 2});
+    // Freed memory is reused by the karts made next, so their addresses need
+    // not follow the order in which they were made.
+    for (int i = 0; i < 6; ++i) s->Destroy(Box("scrap" + std::to_string(i), {0, 50, 0}, {1, 1, 1}).gameObject());
+    Step(1);
+    std::vector<Rigidbody*> karts;
+    for (int i = 0; i < 6; ++i) karts.push_back(&Kart("kart" + std::to_string(i), {-15.0f + 6 * i, 0, -10}));
+    Step(1);
+    for (Rigidbody* kart : karts) kart->MovePosition(kart->position() + glm::vec3(0, 0, 10));
+    Step(1);
+    ASSERT_EQ(log.entries.size(), karts.size());
+    for (std::size_t i = 0; i < karts.size(); ++i) EXPECT_EQ(log.entries[i].body, karts[i]) << i;
+}
+
+}  // namespace
