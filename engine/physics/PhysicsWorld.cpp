@@ -477,6 +477,8 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 void CapsuleFromSegment(const glm::vec3& a, const glm::vec3& b, btTransform& pose, float& halfLength) {
     glm::vec3 axis = b - a;
     float len = glm::length(axis);
@@ -560,7 +562,9 @@ void PhysicsWorld::SyncTransforms() const { m_Impl->SyncAll(); }
 int PhysicsWorld::RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float maxDistance, LayerMask mask,
                              QueryTriggerInteraction triggers) const {
     float dirLen = glm::length(ray.direction);
-    if (hits.empty() || !(dirLen > 1e-12f) || !(maxDistance > 0)) return 0;
+    // Non-finite input would poison Bullet's bounding boxes: it finds nothing instead.
+    if (hits.empty() || !(dirLen > 1e-12f) || !std::isfinite(dirLen) || !(maxDistance > 0) || !Finite(ray.origin))
+        return 0;
     SyncTransforms();
     glm::vec3 dir = ray.direction / dirLen;
     float len = std::min(maxDistance, kMaxQueryDistance);
@@ -581,10 +585,10 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, L
 
 int PhysicsWorld::SphereCastAll(const Ray& ray, float radius, std::span<RaycastHit> hits, float maxDistance,
                                 LayerMask mask, QueryTriggerInteraction triggers) const {
-    if (hits.empty() || !(radius > 0)) return 0;
+    if (hits.empty() || !(radius > 0) || !std::isfinite(radius) || !Finite(ray.origin)) return 0;
     SyncTransforms();
     float dirLen = glm::length(ray.direction);
-    bool moves = dirLen > 1e-12f && maxDistance > 0;
+    bool moves = dirLen > 1e-12f && std::isfinite(dirLen) && maxDistance > 0;
     glm::vec3 dir = moves ? ray.direction / dirLen : glm::vec3(0.0f);
     float len = moves ? std::min(maxDistance, kMaxQueryDistance) : 0.0f;
     auto& candidates = m_Impl->candidates;
@@ -621,7 +625,7 @@ int PhysicsWorld::SphereCastAll(const Ray& ray, float radius, std::span<RaycastH
 
 int PhysicsWorld::OverlapCapsule(const glm::vec3& a, const glm::vec3& b, float radius, std::span<Collider*> colliders,
                                  LayerMask mask, QueryTriggerInteraction triggers) const {
-    if (colliders.empty() || !(radius > 0)) return 0;
+    if (colliders.empty() || !(radius > 0) || !std::isfinite(radius) || !Finite(a) || !Finite(b)) return 0;
     SyncTransforms();
     btTransform pose;
     float half = 0;

@@ -58,6 +58,19 @@ TEST_F(QueriesTest, RayBeyondItsLengthOrWithoutDirectionFindsNothing) {
                                 QueryTriggerInteraction::Ignore));
     EXPECT_TRUE(world->Raycast({{0, 5, 0}, kDown}, hit, 5.1f, LayerMask::Everything(),
                                QueryTriggerInteraction::Ignore));
+    // Broken input finds nothing rather than upsetting the world.
+    const float nan = std::nanf("");
+    std::array<RaycastHit, 8> hits;
+    std::array<Collider*, 8> found;
+    EXPECT_EQ(RayAll({nan, 5, 0}, kDown, hits), 0);
+    EXPECT_EQ(RayAll({0, 5, 0}, {0, -INFINITY, 0}, hits), 0);
+    EXPECT_EQ(world->SphereCastAll({{0, nan, 0}, kDown}, 1, hits, 10, LayerMask::Everything(),
+                                   QueryTriggerInteraction::Ignore),
+              0);
+    EXPECT_EQ(world->OverlapCapsule({0, 0, 0}, {nan, 0, 0}, 1, found, LayerMask::Everything(),
+                                    QueryTriggerInteraction::Ignore),
+              0);
+    EXPECT_EQ(RayAll({0, 5, 0}, kDown, hits, INFINITY), 1) << "an endless ray is a long one";
 }
 
 TEST_F(QueriesTest, RayStartingInsideASolidDoesNotReportIt) {
@@ -357,6 +370,43 @@ TEST_F(QueriesTest, SeparationAgainstAWallPointsOutOfTheWall) {
     Penetration moved = world->ComputePenetration(kart, {0, 0, 8.7f}, glm::quat(1, 0, 0, 0), wall, {0, 0, 30},
                                                   glm::quat(1, 0, 0, 0));
     EXPECT_FALSE(moved.overlapping);
+}
+
+TEST_F(QueriesTest, SeparationWorksForEveryConvexPairAndMeshes) {
+    auto& floorBox = Box("floor box", {0, -1, 0}, {10, 2, 10});  // top at y = 0
+    auto& floorMesh = Plane("floor mesh", {0, 0, 0}, 10, 2);
+    auto& cube = Box("cube", {0, 100, 0}, {1, 1, 1});
+    auto& ball = Sphere("ball", {0, 100, 0}, 0.5f);
+    auto& big = Sphere("big", {0, 100, 0}, 1.0f);
+    struct Case {
+        const char* name;
+        Collider* first;
+        glm::vec3 at;
+        Collider* second;
+        glm::vec3 secondAt;
+        glm::vec3 direction;
+        float distance;
+    };
+    const glm::vec3 boxAt(0, -1, 0), meshAt(0, 0, 0);
+    const Case cases[] = {
+        {"ball on box", &ball, {0, 0.4f, 0}, &floorBox, boxAt, kUp, 0.1f},
+        {"ball on mesh", &ball, {0, 0.3f, 0}, &floorMesh, meshAt, kUp, 0.2f},
+        {"cube on box", &cube, {1, 0.45f, 1}, &floorBox, boxAt, kUp, 0.05f},
+        {"cube on mesh", &cube, {1, 0.45f, 1}, &floorMesh, meshAt, kUp, 0.05f},
+        {"ball in ball", &ball, {1.2f, 0, 0}, &big, {0, 0, 0}, {1, 0, 0}, 0.3f},
+        {"ball beside the cube", &ball, {0, 0, 0.9f}, &cube, {0, 0, 0}, {0, 0, 1}, 0.1f},
+    };
+    const glm::quat level(1, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Penetration p = world->ComputePenetration(*c.first, c.at, level, *c.second, c.secondAt, level);
+        ASSERT_TRUE(p.overlapping);
+        EXPECT_THAT(p.direction, Near3(c.direction, 2e-3f));
+        EXPECT_THAT(p.distance, FloatNear(c.distance, 2e-3f));
+    }
+    EXPECT_FALSE(world->ComputePenetration(floorMesh, meshAt, level, floorMesh, meshAt, level).overlapping);
+    EXPECT_FALSE(world->ComputePenetration(ball, {0, 0, 0}, level, ball, {0, 0, 0}, level).overlapping)
+        << "a collider never overlaps itself";
 }
 
 // ---- the adapter's details ------------------------------------------------
