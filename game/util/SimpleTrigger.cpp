@@ -1,5 +1,5 @@
 #include "game/util/SimpleTrigger.h"
 
-void SimpleTrigger::OnTriggerEnter(const void* enteringBody) {
-    if (triggerBody && enteringBody == triggerBody) onTriggerEnter.Invoke();
+void SimpleTrigger::OnTriggerEnter(engine::Collider& other) {
+    if (triggerBody && other.attachedRigidbody() == triggerBody) onTriggerEnter.Invoke();
 }

@@ -3,18 +3,15 @@
 // it, and ignores every other collider.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/physics/Colliders.h"
 
-class SimpleTrigger : public engine::Component {
+class SimpleTrigger : public engine::Component, public engine::ITriggerListener {
 public:
-    // The rigid body whose colliders set the trigger off; nothing does while it is
-    // empty. Held as an identity only (never dereferenced), so any body type of the
-    // collision world can be linked here.
-    const void* triggerBody = nullptr;
+    // The rigid body whose colliders set the trigger off; nothing does while it is empty.
+    engine::Rigidbody* triggerBody = nullptr;
     // Wired by the scene.
     engine::SceneEvent onTriggerEnter;
 
-    // Called by the collision world when a collider enters this object's trigger
-    // volume, with the rigid body that collider belongs to (nullptr for a collider
-    // without one).
-    void OnTriggerEnter(const void* enteringBody);
+    // Called by the collision world when a collider enters this object's trigger volume.
+    void OnTriggerEnter(engine::Collider& other) override;
 };

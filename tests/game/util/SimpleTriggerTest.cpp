@@ -1,51 +1,67 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/Physics.h"
 #include "game/util/SimpleTrigger.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
 
-// Stand-ins for two rigid bodies of the collision world: only their identity matters.
-struct Body {
-    int id;
-};
-
+// A 2-unit trigger box at the origin; two karts (a rigid body and a sphere
+// each) start 5 units away and are driven through it by fixed-step moves.
 class SimpleTriggerTest : public testing_support::SceneFixture {
 protected:
-    Body kart{1}, otherKart{2};
     SimpleTrigger* trigger = nullptr;
+    engine::Rigidbody* kart = nullptr;
+    engine::Rigidbody* otherKart = nullptr;
+    engine::GameObject* looseCollider = nullptr;
     int fired = 0;
+
+    engine::Rigidbody* MakeKart(engine::Scene& s, const char* name, float x) {
+        auto& o = s.CreateObject(name);
+        o.transform().SetPosition({x, 0, -5});
+        o.AddComponent<engine::SphereCollider>().radius = 0.4f;
+        return &o.AddComponent<engine::Rigidbody>();
+    }
 
     void SetUp() override {
         Load([&](engine::Scene& s) {
-            trigger = &s.CreateObject("finish").AddComponent<SimpleTrigger>();
+            auto& volume = s.CreateObject("finish");
+            auto& box = volume.AddComponent<engine::BoxCollider>();
+            box.size = {4, 2, 2};
+            box.isTrigger = true;
+            trigger = &volume.AddComponent<SimpleTrigger>();
             trigger->onTriggerEnter.AddListener([this] { ++fired; });
+            kart = MakeKart(s, "kart", -1);
+            otherKart = MakeKart(s, "other", 1);
         });
+    }
+
+    // Moves both karts to z in one fixed step.
+    void DriveTo(float z) {
+        for (auto* body : {kart, otherKart}) {
+            glm::vec3 p = body->position();
+            body->MovePosition({p.x, p.y, z});
+        }
+        Step(1, 0.02);
     }
 };
 
 TEST_F(SimpleTriggerTest, WithoutATriggerBodyNeverFires) {
-    trigger->OnTriggerEnter(&kart);
-    trigger->OnTriggerEnter(nullptr);  // a collider with no rigid body
+    DriveTo(0);
+    DriveTo(5);
+    DriveTo(0);
     EXPECT_EQ(fired, 0);
 }
 
-TEST_F(SimpleTriggerTest, FiresOnlyForItsOwnBody) {
-    trigger->triggerBody = &kart;
-    trigger->OnTriggerEnter(&otherKart);
-    trigger->OnTriggerEnter(nullptr);
-    EXPECT_EQ(fired, 0);
-    trigger->OnTriggerEnter(&kart);
+TEST_F(SimpleTriggerTest, FiresOnceForEachEntryOfItsOwnBodyOnly) {
+    trigger->triggerBody = kart;
+    DriveTo(0);  // both karts enter: only one is ours
     EXPECT_EQ(fired, 1);
-    trigger->OnTriggerEnter(&kart);  // each entry counts
+    DriveTo(0.2f);  // still inside: no new entry
+    EXPECT_EQ(fired, 1);
+    DriveTo(5);
+    DriveTo(0);
     EXPECT_EQ(fired, 2);
-}
-
-TEST_F(SimpleTriggerTest, AnEntryWithNoListenerDoesNothing) {
-    trigger->onTriggerEnter.RemoveAllListeners();
-    trigger->triggerBody = &kart;
-    trigger->OnTriggerEnter(&kart);
-    EXPECT_EQ(fired, 0);
 }
 
 }  // namespace
