@@ -1,5 +1,7 @@
 #include "app/WindowedRun.h"
 
+#include "app/PlatformSetup.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -44,7 +46,10 @@ std::optional<int> RunWindowed(const Options& options) {
         const int listener = window->AddListener([keys](const SDL_Event& e) { return keys->HandleEvent(e); });
 
         game::RegisterScenes(engine);
-        if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
+        if (auto platform = InstallPlatform(engine, options); !platform) {
+            std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
+            status = 1;
+        } else if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
             std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());
             status = 1;
         } else if (options.screenshot) {
