@@ -208,11 +208,13 @@ void UiRenderer::Draw(Scene& scene) {
 }
 
 void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
-    // The controls are the canvas object's and its descendants', depth first.
+    // The controls are the canvas object's and its descendants', depth first,
+    // down to any nested canvas, which draws its own.
     m_Controls.clear();
-    auto walk = [this](auto&& self, const Transform& t) -> void {
+    auto walk = [this, &canvas](auto&& self, const Transform& t) -> void {
         const GameObject& object = t.gameObject();
         if (object.destroying() || !object.activeSelf()) return;
+        if (&object != &canvas.gameObject() && object.GetComponent<Canvas>()) return;
         for (const auto& c : object.components())
             if (auto* control = dynamic_cast<UiControl*>(c.get()); control && control->enabled())
                 m_Controls.push_back(control);

@@ -7,6 +7,7 @@
 #include <link.h>
 #endif
 
+#include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 
 namespace engine::render {
@@ -40,9 +41,13 @@ bool Window::DisplayAvailable() {
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
     if (!DisplayAvailable()) return Error{"no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
-        return Error{SdlError("SDL could not start")};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{SdlError("SDL could not start")};
     std::unique_ptr<Window> w(new Window());
+    // Without controller support the game still plays from the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        w->m_Controllers = true;
+    else
+        Log::Warning(SdlError("no game controllers"));
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -58,10 +63,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     w->m_Window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    settings.width, settings.height, flags);
-    if (!w->m_Window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-        return Error{SdlError("SDL could not open a window")};
-    }
+    if (!w->m_Window) return Error{SdlError("SDL could not open a window")};
     w->m_Context = SDL_GL_CreateContext(w->m_Window);
     if (!w->m_Context) return Error{SdlError("no OpenGL 3.3 core context")};
     SDL_GL_MakeCurrent(w->m_Window, w->m_Context);
@@ -73,12 +75,11 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
 }
 
 Window::~Window() {
+    KeepLibrariesLoadedForLeakReports();
     if (m_Context) SDL_GL_DeleteContext(m_Context);
-    if (m_Window) {
-        KeepLibrariesLoadedForLeakReports();
-        SDL_DestroyWindow(m_Window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-    }
+    if (m_Window) SDL_DestroyWindow(m_Window);
+    if (m_Controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 glm::ivec2 Window::drawableSize() const {

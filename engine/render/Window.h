@@ -62,6 +62,7 @@ private:
     Window() = default;
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;
+    bool m_Controllers = false;
     bool m_CloseRequested = false;
     bool m_Fullscreen = false;
     struct Entry {
