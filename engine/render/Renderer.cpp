@@ -28,7 +28,8 @@ void main() {
 }
 )";
 
-// uMode 0: lit mesh, 1: unlit (particles), 2: glyph coverage from the atlas.
+// uMode 0: lit mesh, 1: unlit (particles). No discard here: a shader that
+// can discard costs the software rasteriser its early depth test on every mesh.
 const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
@@ -36,14 +37,9 @@ uniform vec4 uColor;
 uniform int uMode;
 uniform vec3 uToSun;
 uniform float uAmbient;
-uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    if (uMode == 2) {
-        float coverage = texture(uTex, vUv).r;
-        if (coverage <= 0.0) discard;
-        fragColor = vec4(uColor.rgb, uColor.a * coverage);
-    } else if (uMode == 1) {
+    if (uMode == 1) {
         fragColor = uColor;
     } else {
         float lambert = max(dot(normalize(vNormal), uToSun), 0.0);
@@ -52,8 +48,38 @@ void main() {
 }
 )";
 
+// Glyph coverage from the atlas as alpha.
+const char* kGlyphFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    float coverage = texture(uTex, vUv).r;
+    if (coverage <= 0.0) discard;
+    fragColor = vec4(uColor.rgb, uColor.a * coverage);
+}
+)";
+
 const char* kFontPaths[2] = {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
                              "/usr/share/fonts/truetype/freefont/FreeSans.ttf"};
+
+unsigned Compile(GLenum type, const char* source);
+
+unsigned Link(const char* vertex, const char* fragment) {
+    unsigned vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    unsigned program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) Log::Error("renderer: shader program did not link");
+    return program;
+}
 
 unsigned Compile(GLenum type, const char* source) {
     unsigned s = glCreateShader(type);
@@ -84,23 +110,17 @@ float ShadeFactor(glm::vec3 worldNormal) {
 
 Renderer::Renderer(Window& window) : m_Window(window) {
     SDL_GL_MakeCurrent(window.handle(), window.glContext());
-    unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    m_Program = glCreateProgram();
-    glAttachShader(m_Program, vs);
-    glAttachShader(m_Program, fs);
-    glLinkProgram(m_Program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
-    if (!ok) Log::Error("renderer: shader program did not link");
+    m_Program = Link(kVertexShader, kFragmentShader);
+    m_GlyphProgram = Link(kVertexShader, kGlyphFragmentShader);
+    m_gMvp = glGetUniformLocation(m_GlyphProgram, "uMvp");
+    m_gColor = glGetUniformLocation(m_GlyphProgram, "uColor");
+    m_gTex = glGetUniformLocation(m_GlyphProgram, "uTex");
     m_uMvp = glGetUniformLocation(m_Program, "uMvp");
     m_uNormal = glGetUniformLocation(m_Program, "uNormal");
     m_uColor = glGetUniformLocation(m_Program, "uColor");
     m_uMode = glGetUniformLocation(m_Program, "uMode");
     m_uToSun = glGetUniformLocation(m_Program, "uToSun");
     m_uAmbient = glGetUniformLocation(m_Program, "uAmbient");
-    m_uTex = glGetUniformLocation(m_Program, "uTex");
 
     using K = MeshDesc::Kind;
     const K kinds[4] = {K::Box, K::Cylinder, K::Sphere, K::Plane};
@@ -126,6 +146,7 @@ Renderer::~Renderer() {
     if (m_TextVbo) glDeleteBuffers(1, &m_TextVbo);
     if (m_TextVao) glDeleteVertexArrays(1, &m_TextVao);
     if (m_Program) glDeleteProgram(m_Program);
+    if (m_GlyphProgram) glDeleteProgram(m_GlyphProgram);
 }
 
 Renderer::GpuMesh Renderer::Upload(const CpuMesh& mesh) {
@@ -248,7 +269,6 @@ void Renderer::Draw(Scene& scene) {
     const glm::vec3 toSun = glm::normalize(kToSun);
     glUniform3fv(m_uToSun, 1, glm::value_ptr(toSun));
     glUniform1f(m_uAmbient, kAmbient);
-    glUniform1i(m_uTex, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Our meshes are seen from either side (walls, the road from below), so no culling.
@@ -351,12 +371,11 @@ FontAtlas* Renderer::FontFor(WorldText::Font font) {
 
 void Renderer::DrawTexts(const glm::mat4& viewProj, const Camera& camera) {
     if (m_Texts.empty()) return;
-    glUniform1i(m_uMode, 2);
+    glUseProgram(m_GlyphProgram);
+    glUniform1i(m_gTex, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_TextVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_TextVbo);
-    const glm::mat3 identity(1.0f);
-    glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(identity));
     for (const WorldText* text : m_Texts) {
         if (!camera.Sees(text->gameObject())) continue;
         FontAtlas* font = FontFor(text->font);
@@ -385,8 +404,8 @@ void Renderer::DrawTexts(const glm::mat4& viewProj, const Camera& camera) {
         const glm::mat4 model = glm::translate(glm::scale(text->transform().localToWorldMatrix(), glm::vec3(scale)),
                                                glm::vec3(-centre, 0));
         const glm::mat4 mvp = viewProj * model;
-        glUniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniform4f(m_uColor, text->color.r, text->color.g, text->color.b, text->color.a);
+        glUniformMatrix4fv(m_gMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniform4f(m_gColor, text->color.r, text->color.g, text->color.b, text->color.a);
         glBindTexture(GL_TEXTURE_2D, font->texture());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_TextVertices.size() * sizeof(float)),
                      m_TextVertices.data(), GL_STREAM_DRAW);
@@ -394,6 +413,7 @@ void Renderer::DrawTexts(const glm::mat4& viewProj, const Camera& camera) {
         glDrawArrays(GL_TRIANGLES, 0, count);
         m_Stats.glyphs += count / 6;
     }
+    glUseProgram(m_Program);
 }
 
 Image Renderer::ReadPixels() const {

@@ -86,9 +86,10 @@ private:
     FontAtlas* FontFor(WorldText::Font font);
 
     Window& m_Window;
-    unsigned m_Program = 0;
-    int m_uMvp = -1, m_uModel = -1, m_uNormal = -1, m_uColor = -1, m_uMode = -1, m_uToSun = -1, m_uAmbient = -1,
-        m_uTex = -1;
+    unsigned m_Program = 0;       // meshes and particles
+    unsigned m_GlyphProgram = 0;  // world text
+    int m_uMvp = -1, m_uNormal = -1, m_uColor = -1, m_uMode = -1, m_uToSun = -1, m_uAmbient = -1;
+    int m_gMvp = -1, m_gColor = -1, m_gTex = -1;
     GpuMesh m_Unit[4];  // Box, Cylinder, Sphere, Plane
     std::unordered_map<const MeshRenderer*, RibbonEntry> m_Ribbons;
     unsigned m_TextVao = 0, m_TextVbo = 0;
