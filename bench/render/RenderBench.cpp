@@ -23,7 +23,7 @@
 
 namespace {
 
-void BuildScene(engine::Scene& s) {
+void BuildScene(engine::Scene& s, bool menu) {
     auto& camObject = s.CreateObject("Main Camera");
     camObject.transform().SetPosition({0, 12, -30});
     camObject.transform().SetRotation(glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0)));
@@ -77,6 +77,7 @@ void BuildScene(engine::Scene& s) {
     sparks.lifetime = 1e9f;  // keep them on screen for the whole run
     sparks.Play();
 
+    if (!menu) return;
     // The pause menu, open.
     auto& canvas = s.CreateObject("Menu");
     canvas.AddComponent<engine::Canvas>();
@@ -111,8 +112,9 @@ void BM_Frame(benchmark::State& state) {
     {
         engine::Engine eng;
         eng.AddSystem<engine::render::Renderer>(**window);
-        eng.AddSystem<engine::render::UiRenderer>(**window).SetOverlayVisible(true);
-        eng.RegisterScene("Bench", BuildScene);
+        const bool menu = state.range(0) != 0;
+        eng.AddSystem<engine::render::UiRenderer>(**window).SetOverlayVisible(menu);
+        eng.RegisterScene("Bench", [menu](engine::Scene& s) { BuildScene(s, menu); });
         if (!eng.LoadSceneNow("Bench")) {
             state.SkipWithError("scene did not load");
             return;
@@ -146,7 +148,9 @@ void BM_Frame(benchmark::State& state) {
     state.counters["p95_ms"] = p95;
     state.counters["fps"] = 1000.0 / mean;
 }
-BENCHMARK(BM_Frame)->Iterations(300)->Unit(benchmark::kMillisecond);
+// Argument 1: with the open menu and the frame-time overlay (the figure that
+// counts); 0: the 3D picture alone, to see what the UI costs.
+BENCHMARK(BM_Frame)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 #include "engine/render/MeshBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::render {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around a cylinder or sphere: smooth enough at kart scale
-constexpr int kRings = 16;
 
 void Quad(CpuMesh& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
@@ -37,46 +36,49 @@ CpuMesh Plane() {
     return m;
 }
 
-CpuMesh Cylinder() {
+CpuMesh Cylinder(int segments) {
+    const auto n = static_cast<std::uint32_t>(segments);
     CpuMesh m;
     const float r = 0.5f, h = 0.5f;
-    for (int i = 0; i <= kSegments; ++i) {
-        float a = 2 * kPi * static_cast<float>(i) / kSegments;
+    for (int i = 0; i <= segments; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / segments;
         glm::vec3 n{std::cos(a), 0, std::sin(a)};
         m.vertices.push_back({n * r + glm::vec3(0, -h, 0), n});
         m.vertices.push_back({n * r + glm::vec3(0, h, 0), n});
     }
-    for (std::uint32_t i = 0; i < kSegments; ++i) {
+    for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t a = 2 * i;
         for (std::uint32_t k : {a, a + 1, a + 3, a, a + 3, a + 2}) m.indices.push_back(k);
     }
     for (float s : {-1.0f, 1.0f}) {
         auto centre = static_cast<std::uint32_t>(m.vertices.size());
         m.vertices.push_back({{0, s * h, 0}, {0, s, 0}});
-        for (int i = 0; i <= kSegments; ++i) {
-            float a = 2 * kPi * static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / segments;
             m.vertices.push_back({{r * std::cos(a), s * h, r * std::sin(a)}, {0, s, 0}});
         }
-        for (std::uint32_t i = 0; i < kSegments; ++i)
+        for (std::uint32_t i = 0; i < n; ++i)
             for (std::uint32_t k : {centre, centre + 1 + i, centre + 2 + i}) m.indices.push_back(k);
     }
     return m;
 }
 
-CpuMesh Sphere() {
+CpuMesh Sphere(int segments) {
+    const int rings = std::max(2, segments * 2 / 3);
+    const auto n = static_cast<std::uint32_t>(segments);
     CpuMesh m;
     const float r = 0.5f;
-    for (int ring = 0; ring <= kRings; ++ring) {
-        float polar = kPi * static_cast<float>(ring) / kRings;
-        for (int i = 0; i <= kSegments; ++i) {
-            float a = 2 * kPi * static_cast<float>(i) / kSegments;
+    for (int ring = 0; ring <= rings; ++ring) {
+        float polar = kPi * static_cast<float>(ring) / rings;
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / segments;
             glm::vec3 n{std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
             m.vertices.push_back({n * r, n});
         }
     }
-    const std::uint32_t row = kSegments + 1;
-    for (std::uint32_t ring = 0; ring < kRings; ++ring)
-        for (std::uint32_t i = 0; i < kSegments; ++i) {
+    const std::uint32_t row = n + 1;
+    for (std::uint32_t ring = 0; ring < static_cast<std::uint32_t>(rings); ++ring)
+        for (std::uint32_t i = 0; i < n; ++i) {
             std::uint32_t a = ring * row + i, b = a + row;
             for (std::uint32_t k : {a, b, b + 1, a, b + 1, a + 1}) m.indices.push_back(k);
         }
@@ -85,11 +87,12 @@ CpuMesh Sphere() {
 
 }  // namespace
 
-CpuMesh BuildUnitMesh(MeshDesc::Kind kind) {
+CpuMesh BuildUnitMesh(MeshDesc::Kind kind, int segments) {
+    segments = std::max(segments, 3);
     switch (kind) {
         case MeshDesc::Kind::Box: return Box();
-        case MeshDesc::Kind::Cylinder: return Cylinder();
-        case MeshDesc::Kind::Sphere: return Sphere();
+        case MeshDesc::Kind::Cylinder: return Cylinder(segments);
+        case MeshDesc::Kind::Sphere: return Sphere(segments);
         case MeshDesc::Kind::Plane: return Plane();
         case MeshDesc::Kind::Ribbon: break;
     }

@@ -20,8 +20,13 @@ struct CpuMesh {
 };
 
 // Box, cylinder, sphere and plane of size 1 (the renderer scales them by
-// MeshDesc::size, so one upload serves every object of a kind).
-CpuMesh BuildUnitMesh(MeshDesc::Kind kind);
+// MeshDesc::size, so one upload serves every object of a kind). `segments`
+// around a cylinder or sphere (a sphere has 2/3 as many rings): 24 looks round
+// up close; 12 is plenty for something a few dozen pixels across and costs a
+// quarter of the triangles.
+inline constexpr int kDetailedSegments = 24;
+inline constexpr int kCoarseSegments = 12;
+CpuMesh BuildUnitMesh(MeshDesc::Kind kind, int segments = kDetailedSegments);
 // A ribbon along a closed polyline: a top face `width` wide at `height`
 // (height 0: a road), and side faces from 0 to `height` at ±width/2 (width 0:
 // a single two-sided wall). Fewer than two distinct points give an empty mesh.

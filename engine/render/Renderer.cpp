@@ -124,7 +124,8 @@ Renderer::Renderer(Window& window) : m_Window(window) {
 
     using K = MeshDesc::Kind;
     const K kinds[4] = {K::Box, K::Cylinder, K::Sphere, K::Plane};
-    for (int i = 0; i < 4; ++i) m_Unit[i] = Upload(BuildUnitMesh(kinds[i]));
+    for (int i = 0; i < 4; ++i) m_Unit[i] = Upload(BuildUnitMesh(kinds[i], kDetailedSegments));
+    for (int i : {1, 2}) m_Coarse[i] = Upload(BuildUnitMesh(kinds[i], kCoarseSegments));
 
     glGenVertexArrays(1, &m_TextVao);
     glGenBuffers(1, &m_TextVbo);
@@ -141,6 +142,7 @@ Renderer::Renderer(Window& window) : m_Window(window) {
 Renderer::~Renderer() {
     SDL_GL_MakeCurrent(m_Window.handle(), m_Window.glContext());
     for (auto& m : m_Unit) Free(m);
+    for (auto& m : m_Coarse) Free(m);
     for (auto& [key, entry] : m_Ribbons) Free(entry.mesh);
     for (auto& f : m_Fonts) f.reset();
     if (m_TextVbo) glDeleteBuffers(1, &m_TextVbo);
@@ -226,7 +228,11 @@ void Renderer::Collect(Scene& scene) {
                 // A zero scale has no inverse; such an object is flat and lit like its unscaled self.
                 glm::mat3 normal = std::abs(glm::determinant(m3)) > 1e-12f ? glm::inverseTranspose(m3)
                                                                            : glm::mat3(object->transform().rotation());
-                Drawable d{mr, model, normal, mesh};
+                const MeshDesc::Kind kind = mr->mesh.kind;
+                const bool rounded = kind == MeshDesc::Kind::Cylinder || kind == MeshDesc::Kind::Sphere;
+                const float radius = 0.5f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                                      glm::length(glm::vec3(model[2]))});
+                Drawable d{mr, model, normal, mesh, rounded ? &m_Coarse[static_cast<int>(kind)] : mesh, radius};
                 (mr->material.color().a < 1 ? m_Transparent : m_Opaque).push_back(d);
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 m_Cameras.push_back(cam);
@@ -305,19 +311,35 @@ void Renderer::DrawCamera(const Camera& camera, glm::ivec2 screen) {
     } else if (camera.clear == Camera::Clear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    const glm::mat4 viewProj =
-        camera.ProjectionMatrix(static_cast<float>(rect.z) / static_cast<float>(rect.w)) * camera.ViewMatrix();
+    const glm::mat4 view = camera.ViewMatrix();
+    const glm::mat4 viewProj = camera.ProjectionMatrix(static_cast<float>(rect.z) / static_cast<float>(rect.w)) * view;
+    // Rounded shapes smaller than this on screen (diameter, pixels) get the
+    // coarse mesh: the software rasteriser spends its time on triangles, and a
+    // far-away sphere does not look any rounder with four times as many.
+    constexpr float kDetailPixels = 64;
+    const bool ortho = camera.projection == Camera::Projection::Orthographic;
+    const float pixelsPerUnitAtDepth1 =
+        ortho ? static_cast<float>(rect.w) / (2 * std::max(camera.orthographicSize, 1e-6f))
+              : static_cast<float>(rect.w) / (2 * std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) / 2));
+    auto meshFor = [&](const Drawable& d) {
+        if (d.coarse == d.mesh) return d.mesh;
+        const float depth = (view * d.model[3]).z;
+        if (!ortho && depth <= d.radius) return d.mesh;
+        const float pixels = 2 * d.radius * pixelsPerUnitAtDepth1 / (ortho ? 1 : depth);
+        return pixels < kDetailPixels ? d.coarse : d.mesh;
+    };
 
     auto drawList = [&](const std::vector<Drawable>& list) {
         for (const Drawable& d : list) {
             if (!camera.Sees(d.renderer->gameObject())) continue;
+            const GpuMesh* mesh = meshFor(d);
             const glm::mat4 mvp = viewProj * d.model;
             const Color c = d.renderer->material.color();
             glUniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
             glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
             glUniform4f(m_uColor, c.r, c.g, c.b, c.a);
-            glBindVertexArray(d.mesh->vao);
-            glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            glBindVertexArray(mesh->vao);
+            glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
             ++m_Stats.meshes;
         }
     };

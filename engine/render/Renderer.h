@@ -75,6 +75,8 @@ private:
         glm::mat4 model;
         glm::mat3 normalMatrix;
         const GpuMesh* mesh;
+        const GpuMesh* coarse;  // for when it is small on screen; may be `mesh`
+        float radius;           // world units, of a sphere around it
     };
 
     GpuMesh Upload(const CpuMesh& mesh);
@@ -90,7 +92,8 @@ private:
     unsigned m_GlyphProgram = 0;  // world text
     int m_uMvp = -1, m_uNormal = -1, m_uColor = -1, m_uMode = -1, m_uToSun = -1, m_uAmbient = -1;
     int m_gMvp = -1, m_gColor = -1, m_gTex = -1;
-    GpuMesh m_Unit[4];  // Box, Cylinder, Sphere, Plane
+    GpuMesh m_Unit[4];    // Box, Cylinder, Sphere, Plane
+    GpuMesh m_Coarse[4];  // the same with fewer segments (box and plane: unused)
     std::unordered_map<const MeshRenderer*, RibbonEntry> m_Ribbons;
     unsigned m_TextVao = 0, m_TextVbo = 0;
     std::unique_ptr<FontAtlas> m_Fonts[2];
