@@ -83,12 +83,13 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
     io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
     io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
-    io.GetClipboardTextFn = [](void*) -> const char* {
-        // SDL hands out a fresh copy each time; ImGui reads it at once.
-        static char* last = nullptr;
-        if (last) SDL_free(last);
-        last = SDL_GetClipboardText();
-        return last;
+    // SDL hands out a fresh copy each time; ImGui reads it at once, so one is kept until the next.
+    io.ClipboardUserData = this;
+    io.GetClipboardTextFn = [](void* self) -> const char* {
+        auto* ui = static_cast<UiRenderer*>(self);
+        if (ui->m_Clipboard) SDL_free(ui->m_Clipboard);
+        ui->m_Clipboard = SDL_GetClipboardText();
+        return ui->m_Clipboard;
     };
     ImGui::StyleColorsDark();
     // Opaque controls: the menu sits over a moving 3D picture and must read clearly.
@@ -116,6 +117,7 @@ UiRenderer::~UiRenderer() {
     ImGui::SetCurrentContext(m_Context);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(m_Context);
+    if (m_Clipboard) SDL_free(m_Clipboard);
 }
 
 bool UiRenderer::HandleEvent(const SDL_Event& e) {

@@ -62,6 +62,7 @@ private:
     bool m_Overlay = false;
     bool m_Typing = false;
     float m_BaseFontSize = 13;
+    char* m_Clipboard = nullptr;  // SDL's copy of the clipboard text ImGui last asked for
     // A press and its release can arrive within one frame; the press is kept
     // for one frame so that ImGui sees the button go down at all.
     std::array<bool, 3> m_MouseHeld{};
