@@ -8,10 +8,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Triangles wind counter-clockwise seen from the side their normal faces
+// (cross(b - a, c - a) along the normal), so a renderer can cull back faces.
 void Quad(CpuMesh& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
     for (glm::vec3 p : {a, b, c, d}) m.vertices.push_back({p, n});
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+    const bool flip = glm::dot(glm::cross(b - a, c - a), n) < 0;
+    static constexpr std::uint32_t kKeep[6] = {0, 1, 2, 0, 2, 3}, kFlip[6] = {0, 2, 1, 0, 3, 2};
+    for (std::uint32_t i : flip ? kFlip : kKeep) m.indices.push_back(base + i);
 }
 
 CpuMesh Box() {
@@ -57,8 +61,11 @@ CpuMesh Cylinder(int segments) {
             float a = 2 * kPi * static_cast<float>(i) / segments;
             m.vertices.push_back({{r * std::cos(a), s * h, r * std::sin(a)}, {0, s, 0}});
         }
-        for (std::uint32_t i = 0; i < n; ++i)
-            for (std::uint32_t k : {centre, centre + 1 + i, centre + 2 + i}) m.indices.push_back(k);
+        // Seen from above, angles run clockwise: the top fan is wound the other way round.
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t p = centre + 1 + i, q = centre + 2 + i;
+            for (std::uint32_t k : {centre, s > 0 ? q : p, s > 0 ? p : q}) m.indices.push_back(k);
+        }
     }
     return m;
 }
@@ -80,7 +87,7 @@ CpuMesh Sphere(int segments) {
     for (std::uint32_t ring = 0; ring < static_cast<std::uint32_t>(rings); ++ring)
         for (std::uint32_t i = 0; i < n; ++i) {
             std::uint32_t a = ring * row + i, b = a + row;
-            for (std::uint32_t k : {a, b, b + 1, a, b + 1, a + 1}) m.indices.push_back(k);
+            for (std::uint32_t k : {a, b + 1, b, a, a + 1, b + 1}) m.indices.push_back(k);
         }
     return m;
 }

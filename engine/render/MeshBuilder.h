@@ -16,7 +16,9 @@ struct Vertex {
 
 struct CpuMesh {
     std::vector<Vertex> vertices;
-    std::vector<std::uint32_t> indices;  // triangles
+    // Triangles, counter-clockwise seen from outside: cross(b - a, c - a)
+    // points the way the face's normal does.
+    std::vector<std::uint32_t> indices;
 };
 
 // Box, cylinder, sphere and plane of size 1 (the renderer scales them by

@@ -371,7 +371,14 @@ void Renderer::DrawCamera(const Camera& camera, glm::ivec2 screen) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUniform1i(m_uMode, 0);
+    // A see-through box shows its near side only, as glass does. Meshes wind
+    // counter-clockwise seen from outside in world numbers; a left-handed
+    // view shows that mirrored, hence clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     drawList(m_Transparent);
+    glDisable(GL_CULL_FACE);
     DrawTexts(viewProj, camera);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -28,9 +28,20 @@ Bounds BoundsOf(const CpuMesh& m) {
 }
 void ExpectWellFormed(const CpuMesh& m) {
     ASSERT_FALSE(m.indices.empty());
-    EXPECT_EQ(m.indices.size() % 3, 0u);
+    ASSERT_EQ(m.indices.size() % 3, 0u);
     for (auto i : m.indices) ASSERT_LT(i, m.vertices.size());
     for (const auto& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
+    // Every triangle winds counter-clockwise seen from where its normals point.
+    int wrong = 0;
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const auto& a = m.vertices[m.indices[t]];
+        const auto& b = m.vertices[m.indices[t + 1]];
+        const auto& c = m.vertices[m.indices[t + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(face) < 1e-6f) continue;  // the sphere's poles have (near) zero-area triangles
+        wrong += glm::dot(face, a.normal + b.normal + c.normal) <= 0;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << m.indices.size() / 3 << " triangles";
 }
 
 TEST(MeshBuilderTest, PrimitivesFillTheirSize) {
@@ -47,6 +58,7 @@ TEST(MeshBuilderTest, PrimitivesFillTheirSize) {
         SCOPED_TRACE(static_cast<int>(c.desc.kind));
         CpuMesh m = engine::render::BuildMesh(c.desc);
         ExpectWellFormed(m);
+        ExpectWellFormed(engine::render::BuildUnitMesh(c.desc.kind, engine::render::kCoarseSegments));
         Bounds b = BoundsOf(m);
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_NEAR(b.hi[axis] - b.lo[axis], c.extent[axis], 1e-4f) << "axis " << axis;

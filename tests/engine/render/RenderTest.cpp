@@ -107,8 +107,24 @@ TEST_F(RenderTest, EveryGeneratedShapeIsDrawnWhereItStands) {
         const int sky = Count(img, kSky, 0, 0, kWidth, kHeight, 0);
         EXPECT_GT(sky, kWidth * kHeight / 2) << "the shape fills too much";
         EXPECT_LT(sky, kWidth * kHeight - 200) << "the shape is missing";
+        if (shape.mesh.kind != MeshDesc::Kind::Ribbon) {  // a loop: its middle is open
+            EXPECT_FALSE(Near(img.At(kWidth / 2, kHeight / 2), kSky, 0)) << "the shape stands in the middle";
+        }
         EXPECT_EQ(renderer->stats().meshes, 1);
     }
+}
+
+TEST_F(RenderTest, ASeeThroughColourBlendsWithWhatIsBehind) {
+    Load([&](engine::Scene& s) {
+        MakeCamera(s, {0, 0, -5}, kSky);
+        auto& r = s.CreateObject("Glass").AddComponent<engine::MeshRenderer>();
+        r.mesh = engine::MeshDesc::Box({1, 1, 1});
+        r.material.SetColor("_Color", {1, 0, 0, 0.5f});
+    });
+    Step();
+    const Color lit = Scaled(Color::Red(), Shade({0, 0, -1}));
+    const Color expected{0.5f * lit.r + 0.5f * kSky.r, 0.5f * lit.g + 0.5f * kSky.g, 0.5f * lit.b + 0.5f * kSky.b, 1};
+    EXPECT_TRUE(Near(Pixels().At(kWidth / 2, kHeight / 2), expected, 3));
 }
 
 // The staff: an orthographic camera drawing into the top-right corner.
