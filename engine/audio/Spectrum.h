@@ -7,8 +7,8 @@
 //
 // Magnitude scale: |X[k]| * 2 / sum(window), so that a sine of amplitude A
 // whose frequency sits on a bin centre reads A in that bin (a full-scale sine
-// peaks at 1.0; between two bin centres the Blackman-Harris peak dips to about
-// 0.83 A). Bin 0 of a constant offset c reads 2c. Every magnitude is >= 0.
+// peaks at 1.0; halfway between two bin centres the Blackman-Harris peak dips
+// to about 0.91 A, 0.83 dB down). Bin 0 of a constant offset c reads 2c. Every magnitude is >= 0.
 #include <span>
 #include <vector>
 

@@ -228,6 +228,10 @@ void KeyboardInput::AnalyzeSound() {
 
 void KeyboardInput::ScheduledUpdate() {
     AnalyzeSound();
+    CheckPitch();
+}
+
+void KeyboardInput::CheckPitch() {
     const int r = RoundHalfToEven(ammendedPitchValue);
     if (Holds(forwardvalues, r)) {
         m_Acceleration = 1.0f;
