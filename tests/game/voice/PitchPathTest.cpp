@@ -65,7 +65,9 @@ TEST_P(PitchPath, EveryToneAndLevelFoldsIntoItsOwnNotesBand) {
                         FoldedErrorHz(voice->ammendedPitchValue, tone.hz),
                         PitchClassCents(voice->ammendedPitchValue, tone.hz), rounded, ok ? "yes" : "NO");
             // The refinement's own accuracy on a clean tone, before folding magnifies it.
-            if (!voiceLike) EXPECT_NEAR(voice->pitchValue, tone.hz, 2.5f) << tone.hz << " Hz at " << amp;
+            if (!voiceLike) {
+                EXPECT_NEAR(voice->pitchValue, tone.hz, 2.5f) << tone.hz << " Hz at " << amp;
+            }
             if (voiceLike && tone.hz < 100) {
                 // A voice-like C2 sits at bin 2.8 with its second harmonic at
                 // bin 5.6, inside the fundamental's +-4-bin main lobe: the
