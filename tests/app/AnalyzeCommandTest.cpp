@@ -7,6 +7,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "app/CommandLine.h"
 #include "engine/audio/WavFile.h"
@@ -142,6 +143,35 @@ TEST(AnalyzeCommandLine, TakesExactlyOneFile) {
     EXPECT_FALSE(app::ParseCommandLine({"analyze"}).ok());
     EXPECT_FALSE(app::ParseCommandLine({"analyze", "a.wav", "b.wav"}).ok());
     EXPECT_NE(app::UsageText().find("analyze FILE.wav"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The real executable, as a player runs it.
+TEST_F(AnalyzeCommand, TheExecutableAnalysesAFileAndExitsZero) {
+    const auto wav = WriteTone("take.wav", 48000, 1, 0.6, 392.0, 0.4f);  // G4
+    const auto text = (dir / "take.txt").string();
+    std::ofstream(text) << "not sound\n";
+    auto run = [](const std::string& args, std::string& output) {
+        const std::string command = std::string(NOTEKART_EXE) + " " + args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        output.clear();
+        char buf[512];
+        while (pipe && std::fgets(buf, sizeof buf, pipe)) output += buf;
+        const int status = pipe ? ::pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    ASSERT_EQ(run("analyze '" + wav + "'", out), 0) << out;
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[0], "time_s,rms,db,pitch_hz,folded_hz,rounded_hz");
+    EXPECT_NEAR(Parse(lines[3]).folded, 392, 3);
+    EXPECT_EQ(run("analyze '" + text + "'", out), 1);
+    EXPECT_EQ(Lines(out).size(), 1u) << out;
+    EXPECT_EQ(run("analyze", out), 2);
 }
 
 }  // namespace
