@@ -138,10 +138,18 @@ engine::Routine KeyboardInput::SetUpAudio() {
         const std::string message =
             "No microphone (" + why + "): singing cannot drive the kart; the keyboard and gamepad still do.";
         engine::Log::Warning(message);
-        if (microphonestatus) {
-            microphonestatus->SetText(message);
-            microphonestatus->gameObject().SetActive(true);
+        if (!microphonestatus) {
+            // The scene gave no place for it: the player must still see it.
+            auto& object = scene().CreateObject("microphonestatus");
+            object.AddComponent<engine::Canvas>().sortOrder = 100;
+            microphonestatus = &object.AddComponent<engine::Text>();
+            microphonestatus->layout.anchor = {0.5f, 0.0f};
+            microphonestatus->layout.position = {0.0f, 40.0f};
+            microphonestatus->layout.size = {900.0f, 40.0f};
+            microphonestatus->color = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
         }
+        microphonestatus->SetText(message);
+        microphonestatus->gameObject().SetActive(true);
     };
     engine::AudioSystem* audio = engine::AudioOf(*this);
     if (!audio) {

@@ -126,7 +126,8 @@ public:
     engine::Toggle* B = nullptr;
 
     // ---- Our additions ----
-    // Where the game tells the player that there is no microphone (optional).
+    // Where the game tells the player that there is no microphone; when the
+    // scene links none, start-up makes its own line at the top of the screen.
     engine::Text* microphonestatus = nullptr;
 
     KeyboardInput();

@@ -367,6 +367,14 @@ TEST(VoiceWithoutAudio, ARunWithoutAudioHasNoMicrophoneAndNoCrash) {
     EXPECT_EQ(voice->Acceleration(), 0.0f);
     EXPECT_EQ(voice->pitchValue, 0.0f);
     EXPECT_EQ(voice->dbValue, -160.0f);
+    // No status line in this scene: the component made one, on a canvas, saying why.
+    engine::GameObject* shown = engine.activeScene()->Find("microphonestatus");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetComponent<engine::Canvas>(), nullptr);
+    ASSERT_NE(shown->GetComponent<engine::Text>(), nullptr);
+    EXPECT_EQ(voice->microphonestatus, shown->GetComponent<engine::Text>());
+    EXPECT_NE(shown->GetComponent<engine::Text>()->text.find("No microphone"), std::string::npos);
+    engine.UnloadScene();
 }
 
 }  // namespace
