@@ -338,6 +338,21 @@ TEST_F(VoiceInput, TheMicrophoneIsPlayedButNotHeard) {
     EXPECT_TRUE(voice->microphoneAvailable());
 }
 
+// A restart reloads the scene: the new component captures afresh and hears at once.
+TEST_F(VoiceInput, AfterASceneReloadTheNewComponentHearsAgain) {
+    singer->Hold(330, 0.5f);
+    StepSeconds(3.5);
+    ASSERT_NEAR(voice->pitchValue, 330.0f, 3.0f);
+    ASSERT_TRUE(engine.LoadSceneNow("Test").ok());
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->pitchValue, 0.0f);
+    singer->Hold(392, 0.5f);
+    StepSeconds(3.5);
+    EXPECT_TRUE(voice->microphoneAvailable());
+    EXPECT_NEAR(voice->pitchValue, 392.0f, 3.0f);
+    EXPECT_EQ(scene().timers().count(), 8u);
+}
+
 TEST_F(VoiceFixture, WithoutAMicrophoneTheGameSaysSoAndDrivesOn) {
     VoiceOptions o;
     o.microphone = false;

@@ -49,6 +49,7 @@ protected:
         singer = std::make_shared<engine::SynthSinger>(options.singerVoice, 11);
         if (options.microphone) audio->microphone().UseCaptureSource(singer);
         Load([this, options](engine::Scene& s) {
+            waypoints.clear();  // a reload builds them afresh
             auto& ui = s.CreateObject("Canvas");
             ui.AddComponent<engine::Canvas>();
             tuningField = &s.CreateObject("tuning", &ui).AddComponent<engine::InputField>();
