@@ -142,6 +142,10 @@ public:
 
     // The pitch check, every 0.2 s: analyse, round, look up, grade.
     void ScheduledUpdate();
+    // The pitch check without the analysis: rounds the current
+    // ammendedPitchValue, looks it up and grades it (what ScheduledUpdate does
+    // after AnalyzeSound).
+    void CheckPitch();
     // Reads the audio source's latest samples and spectrum into the read-outs.
     void AnalyzeSound();
 

@@ -78,3 +78,20 @@ int RoundHalfToEven(float value) {
 }
 
 }  // namespace KartGame::KartSystems
+
+namespace KartGame::KartSystems {
+
+SoundReading AnalyzeBlock(std::span<const float> levelSamples, std::span<const float> spectrum, float refValue,
+                          float threshold, int sampleRate, std::vector<Peak>& peaks) {
+    SoundReading r;
+    r.rms = Rms(levelSamples);
+    r.db = LevelDb(r.rms, refValue);
+    const int k = ChoosePeakBin(spectrum, threshold, peaks);
+    const float f = k < 0 ? 0.0f : RefineBin(spectrum, k);
+    r.pitch = BinToHertz(f, sampleRate, static_cast<int>(spectrum.size()));
+    peaks.clear();
+    r.folded = FoldPitch(r.pitch);
+    return r;
+}
+
+}  // namespace KartGame::KartSystems

@@ -55,3 +55,21 @@ float LevelDb(float rms, float reference);
 int RoundHalfToEven(float value);
 
 }  // namespace KartGame::KartSystems
+
+namespace KartGame::KartSystems {
+
+// What one analysis of one block found.
+struct SoundReading {
+    float rms = 0;
+    float db = -160;     // relative to the reference RMS, never below -160
+    float pitch = 0;     // Hz before folding; 0 when no bin passed the threshold
+    float folded = 0;    // Hz folded towards 220-440
+};
+
+// The whole analysis of one block: the level from `levelSamples`, the pitch
+// from `spectrum` (bins covering 0 Hz to half of sampleRate). `peaks` is the
+// caller's reusable candidate list; it is empty again on return.
+SoundReading AnalyzeBlock(std::span<const float> levelSamples, std::span<const float> spectrum, float refValue,
+                          float threshold, int sampleRate, std::vector<Peak>& peaks);
+
+}  // namespace KartGame::KartSystems
