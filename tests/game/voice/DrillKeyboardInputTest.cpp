@@ -119,4 +119,37 @@ TEST_F(DrillKeyboardInputTest, AMissingToggleEndsTheCustomTickWithAWarning) {
     EXPECT_THAT(log.texts(), ElementsAre("ChangeNoteCustom: scene link ASHARP is not set"));
 }
 
+// The drills on the component's own timers: the first tick 3 s after start,
+// then each drill at its period, and only the selected level's drill acting.
+TEST_F(DrillKeyboardInputTest, TimersRunTheSelectedLevelsDrillFromThreeSecondsOn) {
+    engine::InputField& period = scene().CreateObject("period").AddComponent<engine::InputField>();
+    period.SetText("2");
+    input->newnotefrequency = &period;
+    input->levelselector->SetValue(2);  // every 3.5 s
+    auto noteLines = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : log.texts(engine::LogLevel::Info))
+            if (line.rfind("Forward values set for ", 0) == 0) out.push_back(line);
+        return out;
+    };
+    draws->Push(6);  // B at 3 s
+    draws->Push(3);  // F at 6.5 s
+    StepSeconds(2.9);
+    EXPECT_THAT(input->forwardvalues, IsEmpty());
+    StepSeconds(0.2);
+    EXPECT_THAT(noteLines(), ElementsAre("Forward values set for B"));
+    EXPECT_EQ(Height(input->notehead), 3.2f);
+    StepSeconds(3.5);
+    EXPECT_THAT(noteLines(), ElementsAre("Forward values set for B", "Forward values set for F"));
+    EXPECT_EQ(draws->remaining(), 0u);
+    // Switch to the custom level: its 2 s timer takes over at its next tick (7 s).
+    input->levelselector->SetValue(6);
+    input->E->SetIsOn(true);
+    draws->Push(0);
+    draws->Push(0);
+    StepSeconds(0.5);
+    EXPECT_THAT(noteLines(), ElementsAre("Forward values set for B", "Forward values set for F", "Forward values set for E"));
+    EXPECT_EQ(draws->remaining(), 0u);
+}
+
 }  // namespace
