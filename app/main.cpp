@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/PlatformSetup.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
@@ -16,6 +17,10 @@ int RunHeadless(const app::Options& options) {
     engine.random().UseSeed(options.seed.value_or(1));
     // Nobody at the controls: every button stays up.
     engine.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
+    if (auto platform = app::InstallPlatform(engine, options); !platform) {
+        std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
+        return 1;
+    }
     game::RegisterScenes(engine);
     if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
         std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());

@@ -21,7 +21,7 @@ bool TimerScheduler::Schedule(Component* owner, std::string name, std::function<
         return false;
     }
     m_Timers.push_back(Timer{m_NextOrder++, owner, std::move(name), std::move(callback),
-                             now + std::max(0.0, firstDelay), period, true});
+                             now + std::max(0.0, firstDelay), period, true, 0});
     return true;
 }
 
@@ -45,29 +45,40 @@ std::size_t TimerScheduler::count() const {
 }
 
 void TimerScheduler::RunDue(double now) {
-    // Callbacks may schedule or cancel timers (and so grow the vector): always
-    // re-find by position and never hold a reference across a call.
-    std::vector<std::pair<std::uint64_t, int>> runs;  // order -> runs this frame
-    for (;;) {
-        std::size_t next = m_Timers.size();
-        for (std::size_t i = 0; i < m_Timers.size(); ++i) {
-            const Timer& t = m_Timers[i];
-            if (!t.alive || t.due > now + kDueTolerance) continue;
-            if (next == m_Timers.size() || t.due < m_Timers[next].due ||
-                (t.due == m_Timers[next].due && t.order < m_Timers[next].order))
-                next = i;
-        }
-        if (next == m_Timers.size()) break;
+    // A min-heap of (due, order, position): with many timers in step (a scene's
+    // timers often share one first delay) each run costs log n, not a scan.
+    // Callbacks may schedule or cancel timers; the vector only grows until the
+    // end of this call, so positions stay valid, but references do not.
+    struct Due {
+        double due;
+        std::uint64_t order;
+        std::size_t index;
+        bool operator>(const Due& o) const { return due != o.due ? due > o.due : order > o.order; }
+    };
+    std::vector<Due> heap;
+    auto push = [&](std::size_t i) {
+        heap.push_back({m_Timers[i].due, m_Timers[i].order, i});
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
+    auto isDue = [&](const Timer& t) { return t.alive && t.due <= now + kDueTolerance; };
 
-        Timer& t = m_Timers[next];
-        auto run = std::find_if(runs.begin(), runs.end(), [&](auto& r) { return r.first == t.order; });
-        if (run == runs.end()) run = runs.insert(runs.end(), {t.order, 0});
-        if (++run->second > kMaxRunsPerTimerPerFrame) {
+    std::size_t seen = 0;  // timers up to here are in the heap or not due
+    for (;;) {
+        for (; seen < m_Timers.size(); ++seen)
+            if (isDue(m_Timers[seen])) push(seen);
+        if (heap.empty()) break;
+
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        Due next = heap.back();
+        heap.pop_back();
+        Timer& t = m_Timers[next.index];
+        if (!isDue(t) || t.due != next.due) continue;  // cancelled since
+
+        if (++t.runsThisFrame > kMaxRunsPerTimerPerFrame && t.period > 0) {
             Log::Warning("Timer '" + t.name + "' fell behind; skipping missed invocations");
             t.due = now + t.period;
             continue;
         }
-
         std::function<void()> callback = t.callback;  // the timer may be cancelled or replaced inside
         if (t.period > 0)
             t.due += t.period;
@@ -78,7 +89,9 @@ void TimerScheduler::RunDue(double now) {
         } catch (const std::exception& e) {
             Log::Error(std::string("exception in timer: ") + e.what());
         }
+        if (isDue(m_Timers[next.index])) push(next.index);  // a long frame: due again
     }
+    for (auto& t : m_Timers) t.runsThisFrame = 0;
     std::erase_if(m_Timers, [](const Timer& t) { return !t.alive; });
 }
 

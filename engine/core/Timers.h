@@ -37,8 +37,10 @@ private:
         double due;
         double period;
         bool alive;
+        int runsThisFrame = 0;
     };
     std::vector<Timer> m_Timers;
+
     std::uint64_t m_NextOrder = 0;
 };
 

@@ -130,3 +130,19 @@ TEST_F(TimersTest, OneShotInvokeRunsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimersTest, AVeryShortPeriodInALongFrameIsCappedWithAWarning) {
+    int n = 0;
+    LoadWith([&](Scheduler& me) { me.InvokeRepeating("fast", [&] { ++n; }, 0, 0.0001f); });
+    Step(1, 0.0001);
+    n = 0;
+    Step(1, 0.3);  // 3,000 periods in one frame
+    EXPECT_EQ(n, 1000);
+    EXPECT_EQ(log.texts(LogLevel::Warning).size(), 1u);
+    Step(1, 0.02);  // afterwards it runs on from now, not from far behind
+    EXPECT_LE(n, 1000 + 201);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#include "app/PlatformSetup.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
+#include "engine/platform/PreferenceStore.h"
+
+namespace app {
+
+engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
+    auto folders = engine::ResolveAppFolders(options.dataDir);
+    if (!folders) return engine::Error{folders.error()};
+    auto& data = engine.AddSystem<engine::PersistentDataFolder>(folders->data);
+    // The log goes beside the records, so a player can send it along with a bug report.
+    if (data.EnsureExists() && !engine::Log::SetLogFile((folders->data / "notekart.log").string()))
+        engine::Log::Warning("cannot write the log file in " + folders->data.string());
+    engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
+    return engine::Ok{};
+}
+
+}  // namespace app

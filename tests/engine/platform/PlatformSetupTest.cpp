@@ -1,0 +1,48 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/PlatformSetup.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Folders.h"
+#include "engine/platform/PreferenceStore.h"
+#include "tests/engine/platform/TempFolder.h"
+
+namespace {
+
+using testing_support::TempFolder;
+
+app::Options WithDataDir(const std::filesystem::path& folder) {
+    auto parsed = app::ParseCommandLine({"--headless", "--data-dir", folder.string()});
+    EXPECT_TRUE(parsed.ok());
+    return *parsed;
+}
+
+TEST(PlatformSetupTest, DataDirHoldsBothThePreferencesAndThePersistentData) {
+    TempFolder temp;
+    {
+        engine::Engine engine;
+        ASSERT_TRUE(app::InstallPlatform(engine, WithDataDir(temp.path())).ok());
+        auto& store = engine.GetSystem<engine::PreferenceStore>();
+        EXPECT_EQ(store.file(), temp / "preferences.json");
+        EXPECT_EQ(engine.GetSystem<engine::PersistentDataFolder>().path(), temp.path());
+        store.SetInt("LapsCompleted", 1);
+        ASSERT_TRUE(store.Save().ok());
+    }
+    // The next run of the app finds the value again.
+    engine::Engine engine;
+    ASSERT_TRUE(app::InstallPlatform(engine, WithDataDir(temp.path())).ok());
+    EXPECT_EQ(engine.GetSystem<engine::PreferenceStore>().GetInt("LapsCompleted", 0), 1);
+}
+
+TEST(PlatformSetupTest, ACorruptStoreStillStartsTheGame) {
+    TempFolder temp;
+    engine::LogCapture log;
+    TempFolder::Write(temp / "preferences.json", "{ broken");
+    engine::Engine engine;
+    ASSERT_TRUE(app::InstallPlatform(engine, WithDataDir(temp.path())).ok());
+    EXPECT_EQ(engine.GetSystem<engine::PreferenceStore>().GetInt("optionvalue", 0), 0);
+    EXPECT_THAT(log.texts(engine::LogLevel::Warning), ::testing::SizeIs(1));
+    EXPECT_TRUE(std::filesystem::exists(temp / "preferences.json.corrupt"));
+}
+
+}  // namespace
