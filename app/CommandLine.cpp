@@ -23,11 +23,18 @@ std::string UsageText() {
            "  --seed N             seed of the random draws (headless runs repeat exactly)\n"
            "  --data-dir DIR       keep settings and records in DIR instead of the XDG folders\n"
            "  --help               show this text\n"
-           "  --version            show the version\n";
+           "  --version            show the version\n"
+           "  analyze FILE.wav     print the pitch analysis of a recording, one CSV line per 0.2 s\n";
 }
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
+    if (!args.empty() && args[0] == "analyze") {
+        if (args.size() != 2) return engine::Error{"analyze needs exactly one sound file: notekart analyze FILE.wav"};
+        o.mode = Options::Mode::Analyze;
+        o.analyzeFile = args[1];
+        return o;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> engine::Result<std::string> {

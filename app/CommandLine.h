@@ -10,8 +10,9 @@
 namespace app {
 
 struct Options {
-    enum class Mode { Play, Help, Version };
+    enum class Mode { Play, Help, Version, Analyze };
     Mode mode = Mode::Play;
+    std::string analyzeFile;  // Mode::Analyze: the recording
     bool headless = false;
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run

@@ -41,6 +41,35 @@ Result<SoundData> ReadSoundFile(const std::string& path) {
     return data;
 }
 
+Result<std::unique_ptr<SoundFileReader>> SoundFileReader::Open(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return Error{path + ": " + sf_strerror(nullptr)};
+    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
+        sf_close(file);
+        return Error{path + ": not a sound file this program can read (bad channel count, rate or length)"};
+    }
+    std::unique_ptr<SoundFileReader> reader(new SoundFileReader());
+    reader->m_Path = path;
+    reader->m_File = file;
+    reader->m_Rate = info.samplerate;
+    reader->m_Channels = info.channels;
+    reader->m_Frames = info.frames;
+    return reader;
+}
+
+SoundFileReader::~SoundFileReader() {
+    if (m_File) sf_close(static_cast<SNDFILE*>(m_File));
+}
+
+Result<int> SoundFileReader::Read(std::span<float> interleaved) {
+    auto* file = static_cast<SNDFILE*>(m_File);
+    const sf_count_t want = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(m_Channels));
+    const sf_count_t got = sf_readf_float(file, interleaved.data(), want);
+    if (sf_error(file)) return Error{m_Path + ": " + sf_strerror(file)};
+    return static_cast<int>(got);
+}
+
 Status WriteWav(const std::string& path, std::span<const float> interleaved, int channels, int sampleRate) {
     if (channels < 1 || sampleRate < 1) return Error{path + ": a WAV needs at least one channel and a rate"};
     SF_INFO info{};

@@ -364,3 +364,48 @@ TEST(VoiceWithoutAudio, ARunWithoutAudioHasNoMicrophoneAndNoCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The component brings its own audio source when the scene gave it none.
+TEST(VoiceOwnSource, AKartWithoutAnAudioSourceGetsOneAndHearsTheSinger) {
+    engine::Engine engine;
+    engine::LogCapture log;
+    auto& audio = engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(44100, 1));
+    auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Pure(), 1);
+    singer->Hold(330, 0.5f);
+    audio.microphone().UseCaptureSource(singer);
+    KeyboardInput* voice = nullptr;
+    engine.RegisterScene("S", [&](engine::Scene& s) { voice = &s.CreateObject("Kart").AddComponent<KeyboardInput>(); });
+    ASSERT_TRUE(engine.LoadSceneNow("S").ok());
+    engine.Run(30, 0.02);
+    ASSERT_NE(voice->gameObject().GetComponent<engine::AudioSource>(), nullptr);
+    EXPECT_TRUE(voice->gameObject().GetComponent<engine::AudioSource>()->isPlaying());
+    voice->AnalyzeSound();
+    EXPECT_EQ(voice->sampleRate(), 44100);
+    EXPECT_NEAR(voice->pitchValue, 330.0f, 3.0f);  // bins of 21.5 Hz at 44.1 kHz
+    EXPECT_NEAR(voice->ammendedPitchValue, 330.0f, 3.0f);
+    engine.UnloadScene();
+}
+
+// A spectrum size the platform refuses falls back to the default with a warning.
+TEST(VoiceSizes, AnUnacceptedBinSizeFallsBackTo1024) {
+    engine::Engine engine;
+    engine::LogCapture log;
+    engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>());
+    KeyboardInput* voice = nullptr;
+    engine.RegisterScene("S", [&](engine::Scene& s) {
+        voice = &s.CreateObject("Kart").AddComponent<KeyboardInput>();
+        voice->binSize = 1000;
+        voice->qSamples = 0;
+    });
+    ASSERT_TRUE(engine.LoadSceneNow("S").ok());
+    engine.Run(5, 0.02);
+    EXPECT_EQ(voice->binSize, 1024);
+    EXPECT_EQ(voice->qSamples, 1024);
+    voice->AnalyzeSound();
+    EXPECT_EQ(voice->dbValue, -160.0f);
+    engine.UnloadScene();
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "app/AnalyzeCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "engine/audio/WavFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AnalyzeCommand : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("notekart-analyze-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    struct Run {
+        int code;
+        std::string out, err;
+    };
+    Run Analyze(const std::string& path) {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        Run r{app::RunAnalyze(path, out, err), Read(out), Read(err)};
+        std::fclose(out);
+        std::fclose(err);
+        return r;
+    }
+    static std::string Read(std::FILE* f) {
+        std::string s;
+        std::rewind(f);
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) s.append(buf, n);
+        return s;
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    // A tone on channel 0 after `silence` seconds; channel 1 (if any) loud noise that must be ignored.
+    std::string WriteTone(const std::string& name, int rate, int channels, double seconds, double hz, float amp,
+                          double silence = 0) {
+        std::vector<float> s;
+        const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+        unsigned noise = 1;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            s.push_back(t < silence ? 0.0f : amp * static_cast<float>(std::sin(2 * std::numbers::pi * hz * t)));
+            for (int c = 1; c < channels; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                s.push_back(static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+            }
+        }
+        const auto path = (dir / name).string();
+        EXPECT_TRUE(engine::WriteWav(path, s, channels, rate).ok());
+        return path;
+    }
+    struct Row {
+        double t, rms, db, pitch, folded;
+        int rounded;
+    };
+    static Row Parse(const std::string& line) {
+        Row r{};
+        EXPECT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%d", &r.t, &r.rms, &r.db, &r.pitch, &r.folded, &r.rounded), 6)
+            << line;
+        return r;
+    }
+};
+
+TEST_F(AnalyzeCommand, PrintsOneLinePerFifthOfASecondOfTheFirstChannel) {
+    const auto path = WriteTone("a.wav", 44100, 2, 1.0, 440.0, 0.5f, 0.4);
+    const Run r = Analyze(path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "time_s,rms,db,pitch_hz,folded_hz,rounded_hz");
+    const double times[] = {0.2, 0.4, 0.6, 0.8, 1.0};
+    for (int i = 0; i < 5; ++i) {
+        const Row row = Parse(lines[static_cast<std::size_t>(i) + 1]);
+        EXPECT_NEAR(row.t, times[i], 1e-3);
+        if (i < 2) {  // the silent start
+            EXPECT_EQ(row.rms, 0);
+            EXPECT_EQ(row.db, -160);
+            EXPECT_EQ(row.pitch, 0);
+            EXPECT_EQ(row.rounded, 0);
+        } else {
+            EXPECT_NEAR(row.rms, 0.5 / std::sqrt(2.0), 0.01);
+            EXPECT_NEAR(row.pitch, 440, 3) << lines[static_cast<std::size_t>(i) + 1];
+            EXPECT_EQ(row.rounded, static_cast<int>(std::nearbyint(row.folded)));
+        }
+    }
+}
+
+TEST_F(AnalyzeCommand, WorksAtAnyRateAndEndsWithTheRecording) {
+    // 8 kHz: bins are 3.9 Hz wide and the spectrum spans 0.256 s.
+    const Run r = Analyze(WriteTone("low.wav", 8000, 1, 0.5, 261.63, 0.3f));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u);  // 0.2, 0.4 and the last 0.1 s
+    EXPECT_NEAR(Parse(lines[3]).t, 0.5, 1e-3);
+    EXPECT_NEAR(Parse(lines[2]).folded, 261.63, 2.0);
+}
+
+TEST_F(AnalyzeCommand, AnEmptyRecordingPrintsTheHeaderOnly) {
+    const auto path = (dir / "empty.wav").string();
+    ASSERT_TRUE(engine::WriteWav(path, {}, 1, 48000).ok());
+    const Run r = Analyze(path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "time_s,rms,db,pitch_hz,folded_hz,rounded_hz\n");
+}
+
+TEST_F(AnalyzeCommand, WhatIsNotSoundGetsOneLineAndExitCodeOne) {
+    const auto text = (dir / "notes.wav").string();
+    std::ofstream(text) << "C D E F G\n";
+    for (const std::string& path : {text, (dir / "missing.wav").string(), dir.string()}) {
+        const Run r = Analyze(path);
+        EXPECT_EQ(r.code, 1) << path;
+        EXPECT_EQ(r.out, "") << path;
+        const auto lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind("notekart: " + path, 0), 0u) << lines[0];
+    }
+}
+
+TEST(AnalyzeCommandLine, TakesExactlyOneFile) {
+    auto ok = app::ParseCommandLine({"analyze", "take 1.wav"});
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok->mode, app::Options::Mode::Analyze);
+    EXPECT_EQ(ok->analyzeFile, "take 1.wav");
+    EXPECT_FALSE(app::ParseCommandLine({"analyze"}).ok());
+    EXPECT_FALSE(app::ParseCommandLine({"analyze", "a.wav", "b.wav"}).ok());
+    EXPECT_NE(app::UsageText().find("analyze FILE.wav"), std::string::npos);
+}
+
+}  // namespace
