@@ -6,9 +6,9 @@ namespace KartGame::KartSystems {
 
 namespace {
 
-// Each note's own band comes first; the further ranges catch what a voice or
-// an instrument tends to produce instead (a neighbouring partial, a folded
-// octave) and count for acceleration only, graded when inside the bounds.
+// Each note's own band comes first (for A, after the 220-227 Hz that the tuner
+// doubles). The further ranges count for acceleration like the band; the tuner
+// grades a pitch only between the row's bounds, so most of them go ungraded.
 constexpr PitchRange kC[] = {{250, 274}, {324, 336}};
 constexpr PitchRange kCSharp[] = {{270, 285}, {415, 421}, {347, 353}};
 constexpr PitchRange kD[] = {{286, 301}, {215, 226}};
@@ -39,9 +39,9 @@ const std::array<CatalogueRow, kNoteCount> kCatalogue{{
     {12, "B", kB, 240, 251, 247},
 }};
 
-// The steering level's narrower forms. E and F lose the ranges that would
-// otherwise overlap their neighbours' bands; C# and G# widen towards the
-// forward note below them, where they serve as the right set.
+// The steering level's own forms: E and F without some of their further
+// ranges, C# and G# with one range widened (289 and 305 Hz). The steering
+// table below says where each is used.
 constexpr PitchRange kESteering[] = {{320, 338}, {246, 255}};
 constexpr PitchRange kFSteering[] = {{340, 358}, {255, 265}};
 constexpr PitchRange kCSharpSteering[] = {{270, 289}, {415, 421}, {347, 353}};
