@@ -248,6 +248,7 @@ TEST_F(VoiceInput, TheTuningFieldSetsTheOffsetAndABadTextKeepsIt) {
 }
 
 struct StartUpTexts {
+    const char* name;
     std::string tuning, period;
     int tuningnumber;
     bool custom;
@@ -272,10 +273,15 @@ TEST_P(VoiceStartUp, BadTextsAtStartUpGiveOneClearWarningEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, VoiceStartUp,
-                         ::testing::Values(StartUpTexts{"440", "4", 0, true, 0}, StartUpTexts{" 442 ", "1.5", 2, true, 0},
-                                           StartUpTexts{"", "4", 0, true, 1}, StartUpTexts{"A=440", "", 0, false, 2},
-                                           StartUpTexts{"440", "0", 0, false, 1}, StartUpTexts{"440", "-2", 0, false, 1},
-                                           StartUpTexts{"440", "nan", 0, false, 1}, StartUpTexts{"440", "inf", 0, false, 1}));
+                         ::testing::Values(StartUpTexts{"Standard", "440", "4", 0, true, 0},
+                                           StartUpTexts{"Spaced", " 442 ", "1.5", 2, true, 0},
+                                           StartUpTexts{"EmptyTuning", "", "4", 0, true, 1},
+                                           StartUpTexts{"BothBad", "A=440", "", 0, false, 2},
+                                           StartUpTexts{"ZeroPeriod", "440", "0", 0, false, 1},
+                                           StartUpTexts{"NegativePeriod", "440", "-2", 0, false, 1},
+                                           StartUpTexts{"NaNPeriod", "440", "nan", 0, false, 1},
+                                           StartUpTexts{"InfinitePeriod", "440", "inf", 0, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- auto-steering ----
 

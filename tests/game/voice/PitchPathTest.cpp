@@ -22,6 +22,14 @@ bool InOwnBand(const char* note, int rounded) {
     if (std::string(note) == "C") return rounded >= 250 && rounded <= 274;
     return (rounded >= 425 && rounded <= 440) || (rounded >= 220 && rounded <= 227);
 }
+// Folded pitch minus the tone moved into the same octave as the reading.
+double FoldedErrorHz(double folded, double tone) {
+    if (!(folded > 0)) return NAN;
+    double ideal = tone;
+    while (ideal > folded * std::sqrt(2.0)) ideal /= 2;
+    while (ideal < folded / std::sqrt(2.0)) ideal *= 2;
+    return folded - ideal;
+}
 // Distance in cents from the tone, ignoring the octave.
 double PitchClassCents(double measured, double tone) {
     if (!(measured > 0)) return NAN;
@@ -44,17 +52,22 @@ TEST_P(PitchPath, EveryToneAndLevelFoldsIntoItsOwnNotesBand) {
     Build(o);
     Step(2);
     ASSERT_TRUE(voice->microphoneAvailable());
-    std::printf("%-6s %8s %5s %10s %10s %9s %8s %7s\n", "voice", "tone_hz", "amp", "pitch_hz", "folded_hz",
-                "err_cents", "rounded", "in_band");
+    std::printf("%-6s %8s %5s %10s %10s %8s %9s %8s %7s\n", "voice", "tone_hz", "amp", "pitch_hz", "folded_hz",
+                "err_hz", "err_cents", "rounded", "in_band");
     for (const Tone& tone : kTones) {
         for (float amp : kAmplitudes) {
             SingAndSettle(tone.hz, amp);
             voice->AnalyzeSound();
             const int rounded = RoundHalfToEven(voice->ammendedPitchValue);
             const bool ok = InOwnBand(tone.note, rounded);
-            std::printf("%-6s %8.2f %5.2f %10.2f %10.2f %9.1f %8d %7s\n", voiceLike ? "voice" : "pure", tone.hz, amp,
-                        voice->pitchValue, voice->ammendedPitchValue,
+            std::printf("%-6s %8.2f %5.2f %10.2f %10.2f %+8.2f %+9.1f %8d %7s\n", voiceLike ? "voice" : "pure", tone.hz,
+                        amp, voice->pitchValue, voice->ammendedPitchValue,
+                        FoldedErrorHz(voice->ammendedPitchValue, tone.hz),
                         PitchClassCents(voice->ammendedPitchValue, tone.hz), rounded, ok ? "yes" : "NO");
+            // The refinement's own accuracy on a clean tone, before folding magnifies it.
+            if (!voiceLike) {
+                EXPECT_NEAR(voice->pitchValue, tone.hz, 2.5f) << tone.hz << " Hz at " << amp;
+            }
             if (voiceLike && tone.hz < 100) {
                 // A voice-like C2 sits at bin 2.8 with its second harmonic at
                 // bin 5.6, inside the fundamental's +-4-bin main lobe: the
