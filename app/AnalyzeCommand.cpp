@@ -7,18 +7,20 @@
 #include "engine/audio/Spectrum.h"
 #include "engine/audio/WavFile.h"
 #include "game/voice/KeyboardInput.h"
+#include "game/voice/NoteCatalogue.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace app {
 
 std::string FormatRow(const AnalysisRow& r) {
     char line[160];
-    std::snprintf(line, sizeof line, "%.3f,%.6f,%.2f,%.2f,%.2f,%d", r.timeSeconds, r.rms, r.db, r.pitchHz, r.foldedHz,
+    std::snprintf(line, sizeof line, "%.3f,%.6f,%.2f,%.2f,%.2f,%d,", r.timeSeconds, r.rms, r.db, r.pitchHz, r.foldedHz,
                   r.roundedHz);
-    return line;
+    return line + r.note;
 }
 
-engine::Status AnalyzeRecording(const std::string& path, const std::function<void(const AnalysisRow&)>& onRow) {
+engine::Status AnalyzeRecording(const std::string& path, const std::function<void(const AnalysisRow&)>& onRow,
+                                int referenceHz) {
     auto opened = engine::SoundFileReader::Open(path);
     if (!opened) return engine::Error{opened.error()};
     engine::SoundFileReader& reader = **opened;
@@ -78,12 +80,14 @@ engine::Status AnalyzeRecording(const std::string& path, const std::function<voi
         row.pitchHz = r.pitch;
         row.foldedHz = r.folded;
         row.roundedHz = KartGame::KartSystems::RoundHalfToEven(r.folded);
+        // The pitch check's question: which note's set, shifted by the tuning offset, holds this pitch.
+        row.note = KartGame::KartSystems::AcceptingNoteNames(row.roundedHz, referenceHz - 440);
         onRow(row);
     }
     return engine::Ok{};
 }
 
-int RunAnalyze(const std::string& path, std::FILE* out, std::FILE* err) {
+int RunAnalyze(const std::string& path, std::FILE* out, std::FILE* err, int referenceHz) {
     // Nothing is printed until the file is known to be sound, so an error is one line alone.
     bool headerDone = false;
     auto status = AnalyzeRecording(path, [&](const AnalysisRow& row) {
@@ -93,7 +97,7 @@ int RunAnalyze(const std::string& path, std::FILE* out, std::FILE* err) {
         }
         std::fprintf(out, "%s\n", FormatRow(row).c_str());
         std::fflush(out);
-    });
+    }, referenceHz);
     if (!status) {
         std::fprintf(err, "notekart: %s\n", status.error().c_str());
         return 1;

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
-        case app::Options::Mode::Analyze: return app::RunAnalyze(options.analyzeFile, stdout, stderr);
+        case app::Options::Mode::Analyze: return app::RunAnalyze(options.analyzeFile, stdout, stderr, options.analyzeTuning);
         case app::Options::Mode::Play: break;
     }
     // The windowed shell arrives with the renderer; until then every run is headless.

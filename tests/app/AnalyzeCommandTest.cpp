@@ -28,10 +28,10 @@ protected:
         int code;
         std::string out, err;
     };
-    Run Analyze(const std::string& path) {
+    Run Analyze(const std::string& path, int referenceHz = 440) {
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        Run r{app::RunAnalyze(path, out, err), Read(out), Read(err)};
+        Run r{app::RunAnalyze(path, out, err, referenceHz), Read(out), Read(err)};
         std::fclose(out);
         std::fclose(err);
         return r;
@@ -86,7 +86,7 @@ TEST_F(AnalyzeCommand, PrintsOneLinePerFifthOfASecondOfTheFirstChannel) {
     EXPECT_EQ(r.err, "");
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "time_s,rms,db,pitch_hz,folded_hz,rounded_hz");
+    EXPECT_EQ(lines[0], "time_s,rms,db,pitch_hz,folded_hz,rounded_hz,note");
     const double times[] = {0.2, 0.4, 0.6, 0.8, 1.0};
     for (int i = 0; i < 5; ++i) {
         const Row row = Parse(lines[static_cast<std::size_t>(i) + 1]);
@@ -119,7 +119,7 @@ TEST_F(AnalyzeCommand, AnEmptyRecordingPrintsTheHeaderOnly) {
     ASSERT_TRUE(engine::WriteWav(path, {}, 1, 48000).ok());
     const Run r = Analyze(path);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "time_s,rms,db,pitch_hz,folded_hz,rounded_hz\n");
+    EXPECT_EQ(r.out, "time_s,rms,db,pitch_hz,folded_hz,rounded_hz,note\n");
 }
 
 TEST_F(AnalyzeCommand, WhatIsNotSoundGetsOneLineAndExitCodeOne) {
@@ -143,6 +143,63 @@ TEST(AnalyzeCommandLine, TakesExactlyOneFile) {
     EXPECT_FALSE(app::ParseCommandLine({"analyze"}).ok());
     EXPECT_FALSE(app::ParseCommandLine({"analyze", "a.wav", "b.wav"}).ok());
     EXPECT_NE(app::UsageText().find("analyze FILE.wav"), std::string::npos);
+}
+
+// The note column: which notes the game would accept for each block's rounded pitch.
+std::string NoteColumn(const std::string& line) { return line.substr(line.rfind(',') + 1); }
+
+TEST_F(AnalyzeCommand, NoteColumnNamesEveryNoteThatAcceptsTheRoundedPitch) {
+    // Silence, then E4 (329.63 Hz): E's band 320-338, C's further range 324-336
+    // and A's 327-333 all take it.
+    const Run r = Analyze(WriteTone("e.wav", 48000, 1, 0.6, 329.63, 0.5f, 0.2));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(NoteColumn(lines[1]), "");  // nothing sounds, nothing is named
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const Row row = Parse(lines[i]);
+        ASSERT_GE(row.rounded, 327) << lines[i];
+        ASSERT_LE(row.rounded, 333) << lines[i];
+        EXPECT_EQ(NoteColumn(lines[i]), "C/E/A") << lines[i];
+    }
+}
+
+TEST_F(AnalyzeCommand, TuningNamesTheNotesForAnotherReferencePitch) {
+    // 392 Hz is G at A = 440; with A tuned a semitone up (466 Hz) it is where F# sits.
+    const auto path = WriteTone("g.wav", 48000, 1, 0.4, 392.0, 0.5f);
+    const Run standard = Analyze(path);
+    const Run raised = Analyze(path, 466);
+    ASSERT_EQ(standard.code, 0);
+    ASSERT_EQ(raised.code, 0);
+    const auto a = Lines(standard.out), b = Lines(raised.out);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    const Row row = Parse(a[2]);
+    ASSERT_GE(row.rounded, 387) << a[2];  // G's band 383-401 and, 26 Hz lower, F#'s 361-379
+    ASSERT_LE(row.rounded, 397) << a[2];
+    EXPECT_EQ(NoteColumn(a[2]), "G");
+    EXPECT_EQ(NoteColumn(b[2]), "F#");
+    // The analysis itself does not depend on the reference.
+    EXPECT_EQ(a[2].substr(0, a[2].rfind(',')), b[2].substr(0, b[2].rfind(',')));
+}
+
+TEST(AnalyzeCommandLine, TuningTakesAWholeNumberOfHertz) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"analyze", "a.wav", "--tuning", "442"},
+                                                 std::vector<std::string>{"analyze", "--tuning", "442", "a.wav"}}) {
+        auto ok = app::ParseCommandLine(args);
+        ASSERT_TRUE(ok.ok()) << ok.error();
+        EXPECT_EQ(ok->analyzeFile, "a.wav");
+        EXPECT_EQ(ok->analyzeTuning, 442);
+    }
+    EXPECT_EQ(app::ParseCommandLine({"analyze", "a.wav"})->analyzeTuning, 440);
+    for (const char* bad : {"", "440.5", "abc", "0", "-440", "2001", "99999999999"}) {
+        auto r = app::ParseCommandLine({"analyze", "a.wav", "--tuning", bad});
+        ASSERT_FALSE(r.ok()) << bad;
+        EXPECT_NE(r.error().find("--tuning needs a whole number of hertz"), std::string::npos) << r.error();
+    }
+    EXPECT_FALSE(app::ParseCommandLine({"analyze", "a.wav", "--tuning"}).ok());
+    EXPECT_FALSE(app::ParseCommandLine({"analyze", "--tuning", "442"}).ok());  // no file
+    EXPECT_NE(app::UsageText().find("--tuning HZ"), std::string::npos);
 }
 
 }  // namespace
