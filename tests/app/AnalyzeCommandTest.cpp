@@ -224,7 +224,7 @@ TEST_F(AnalyzeCommand, TheExecutableAnalysesAFileAndExitsZero) {
     ASSERT_EQ(run("analyze '" + wav + "'", out), 0) << out;
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 4u) << out;
-    EXPECT_EQ(lines[0], "time_s,rms,db,pitch_hz,folded_hz,rounded_hz");
+    EXPECT_EQ(lines[0], app::kAnalyzeHeader);
     EXPECT_NEAR(Parse(lines[3]).folded, 392, 3);
     EXPECT_EQ(run("analyze '" + text + "'", out), 1);
     EXPECT_EQ(Lines(out).size(), 1u) << out;
