@@ -152,4 +152,36 @@ TEST_F(DrillKeyboardInputTest, TimersRunTheSelectedLevelsDrillFromThreeSecondsOn
     EXPECT_EQ(draws->remaining(), 0u);
 }
 
+// A new custom period cancels the pending tick and starts again: 3 s after the
+// change, then every new period; the other drills' timers are untouched.
+TEST_F(DrillKeyboardInputTest, ChangingTheCustomPeriodFromFourToTwoRestartsOnlyThatTimer) {
+    engine.random().UseSeed(5);  // E is the only note on, so every draw gives E
+    engine::InputField& period = scene().CreateObject("period").AddComponent<engine::InputField>();
+    period.SetTextWithoutNotify("4");
+    input->newnotefrequency = &period;
+    input->levelselector->SetValue(6);
+    input->E->SetIsOn(true);
+
+    std::vector<double> ticks;
+    std::size_t seen = 0;
+    auto stepUntil = [&](double t) {
+        while (engine.time().timeAsDouble() < t - 1e-9) {
+            Step(1, 0.02);
+            std::size_t lines = 0;
+            for (const std::string& line : log.texts(engine::LogLevel::Info)) lines += line == "Forward values set for E";
+            if (lines > seen) ticks.push_back(engine.time().timeAsDouble());
+            seen = lines;
+        }
+    };
+    stepUntil(8.0);
+    EXPECT_TRUE(input->IsInvoking("ChangeNote1"));
+    period.SetText("2");  // between frames, at t = 8.0
+    stepUntil(16.0);
+    const std::vector<double> expected = {3.02, 7.02, 11.0, 13.0, 15.0};
+    ASSERT_EQ(ticks.size(), expected.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], expected[i], 1e-6) << i;
+    EXPECT_TRUE(input->IsInvoking("ChangeNote1"));
+    EXPECT_TRUE(input->IsInvoking("ScheduledUpdate"));
+}
+
 }  // namespace
