@@ -24,11 +24,31 @@ std::string UsageText() {
            "  --data-dir DIR       keep settings and records in DIR instead of the XDG folders\n"
            "  --screenshot FILE    draw --frames frames (default 5) in a window, save the last as PNG, exit\n"
            "  --help               show this text\n"
-           "  --version            show the version\n";
+           "  --version            show the version\n"
+           "  analyze FILE.wav     print the pitch analysis of a recording, one CSV line per 0.2 s\n"
+           "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n";
 }
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
+    if (!args.empty() && args[0] == "analyze") {
+        o.mode = Options::Mode::Analyze;
+        int files = 0;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--tuning") {
+                const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+                if (!ParseNumber(v, o.analyzeTuning) || o.analyzeTuning < kMinTuningHz || o.analyzeTuning > kMaxTuningHz)
+                    return engine::Error{"--tuning needs a whole number of hertz from " + std::to_string(kMinTuningHz) +
+                                         " to " + std::to_string(kMaxTuningHz) + ", not \"" + v + "\""};
+            } else {
+                o.analyzeFile = args[i];
+                ++files;
+            }
+        }
+        if (files != 1)
+            return engine::Error{"analyze needs exactly one sound file: notekart analyze FILE.wav [--tuning HZ]"};
+        return o;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> engine::Result<std::string> {

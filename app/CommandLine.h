@@ -9,9 +9,16 @@
 
 namespace app {
 
+// Reference pitches `analyze --tuning` accepts, Hz: any A a player might tune
+// to, and far beyond; outside, no note could ever be named.
+inline constexpr int kMinTuningHz = 1;
+inline constexpr int kMaxTuningHz = 2000;
+
 struct Options {
-    enum class Mode { Play, Help, Version };
+    enum class Mode { Play, Help, Version, Analyze };
     Mode mode = Mode::Play;
+    std::string analyzeFile;  // Mode::Analyze: the recording
+    int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
     bool headless = false;
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyzeCommand.h"
 #include "app/CommandLine.h"
 #include "app/PlatformSetup.h"
 #include "app/WindowedRun.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
+        case app::Options::Mode::Analyze: return app::RunAnalyze(options.analyzeFile, stdout, stderr, options.analyzeTuning);
         case app::Options::Mode::Play: break;
     }
     if (!options.headless)

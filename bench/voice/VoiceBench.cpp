@@ -1,0 +1,98 @@
+// The cost of one pitch analysis, as the game runs it five times a second:
+//
+//   AnalyzeSound   KeyboardInput::AnalyzeSound at the default sizes (1024
+//                  level samples, 1024 bins, so a 2048-point Blackman-Harris
+//                  FFT) on the live audio source: copy of the latest samples
+//                  under the audio lock, window, FFT, magnitudes, the peak
+//                  pick, refinement and folding.
+//   AubioYinFft    aubio's "yinfft" pitch detector on the same 2048-sample
+//                  blocks (window 2048, hop 2048, 48 kHz), for comparison.
+//
+// Both analyse a voice-like C4 (261.63 Hz, amplitude 0.3) from the
+// synthesized singer. "allocs_per_call" counts operator new calls inside the
+// timed loop (it must be 0 for AnalyzeSound); "hz" is the pitch each reads.
+#include <aubio/aubio.h>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Core.h"
+#include "game/voice/KeyboardInput.h"
+
+long long AllocationCount();  // AllocationCounter.cpp
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr float kTone = 261.63f;
+constexpr float kAmplitude = 0.3f;
+
+void BM_AnalyzeSound(benchmark::State& state) {
+    engine::Engine engine;
+    auto& audio = engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(kRate, 2));
+    auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), 5);
+    singer->Hold(kTone, kAmplitude);
+    audio.microphone().UseCaptureSource(singer);
+    KartGame::KartSystems::KeyboardInput* voice = nullptr;
+    engine.RegisterScene("Bench", [&](engine::Scene& s) {
+        voice = &s.CreateObject("Kart").AddComponent<KartGame::KartSystems::KeyboardInput>();
+    });
+    if (!engine.LoadSceneNow("Bench").ok()) {
+        state.SkipWithError("scene");
+        return;
+    }
+    engine.Run(50, 0.02);  // one second of singing
+    voice->AnalyzeSound();  // first call at this size: plan and buffers are made here
+    const long long before = AllocationCount();
+    for (auto _ : state) {
+        voice->AnalyzeSound();
+        benchmark::DoNotOptimize(voice->ammendedPitchValue);
+    }
+    const long long allocations = AllocationCount() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["hz"] = voice->pitchValue;
+}
+BENCHMARK(BM_AnalyzeSound)->Unit(benchmark::kMicrosecond);
+
+void BM_AubioYinFft(benchmark::State& state) {
+    constexpr int kBlock = 2048;
+    constexpr int kBlocks = 16;
+    engine::SynthSinger singer(engine::SingerVoice::Voice(), 5);
+    singer.Hold(kTone, kAmplitude);
+    std::vector<float> sung(static_cast<std::size_t>(kBlock) * kBlocks);
+    singer.Generate(sung, kRate);
+
+    aubio_pitch_t* pitch = new_aubio_pitch("yinfft", kBlock, kBlock, kRate);
+    aubio_pitch_set_unit(pitch, "Hz");
+    // One vector per block, filled up front, so the timed loop is the detector alone.
+    std::vector<fvec_t*> blocks;
+    for (int b = 0; b < kBlocks; ++b) {
+        fvec_t* in = new_fvec(kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            in->data[i] = sung[static_cast<std::size_t>(b) * kBlock + static_cast<std::size_t>(i)];
+        blocks.push_back(in);
+    }
+    fvec_t* out = new_fvec(1);
+    aubio_pitch_do(pitch, blocks[0], out);
+    std::size_t block = 0;
+    const long long before = AllocationCount();
+    for (auto _ : state) {
+        aubio_pitch_do(pitch, blocks[block], out);
+        block = (block + 1) % blocks.size();
+        benchmark::DoNotOptimize(out->data[0]);
+    }
+    const long long allocations = AllocationCount() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["hz"] = out->data[0];
+    del_fvec(out);
+    for (fvec_t* in : blocks) del_fvec(in);
+    del_aubio_pitch(pitch);
+}
+BENCHMARK(BM_AubioYinFft)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

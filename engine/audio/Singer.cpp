@@ -1,0 +1,130 @@
+#include "engine/audio/Singer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+SingerVoice SingerVoice::Pure() { return SingerVoice{}; }
+
+SingerVoice SingerVoice::Voice() {
+    SingerVoice v;
+    v.harmonics = {1.0f, 0.55f, 0.3f, 0.16f, 0.08f, 0.04f};
+    v.vibratoRateHz = 5.5f;
+    v.vibratoCents = 15.0f;
+    v.breath = 0.02f;
+    return v;
+}
+
+SynthSinger::SynthSinger(SingerVoice voice, std::uint64_t seed)
+    : m_Voice(std::move(voice)), m_Noise(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {
+    if (m_Voice.harmonics.empty()) m_Voice.harmonics = {1.0f};
+    if (m_Noise == 0) m_Noise = 1;
+}
+
+void SynthSinger::Sing(std::vector<SungNote> notes, bool loop) {
+    std::lock_guard lock(m_Mutex);
+    m_Notes = std::move(notes);
+    m_Loop = loop;
+    m_NoteIndex = 0;
+    m_NoteStart = m_Sample;
+    m_Sequencing = true;
+    m_Chooser = nullptr;
+}
+
+void SynthSinger::Hold(float frequency, float amplitude) {
+    std::lock_guard lock(m_Mutex);
+    m_Held = {frequency, amplitude, 0};
+    m_Sequencing = false;
+}
+
+void SynthSinger::SetChooser(Chooser chooser) {
+    std::lock_guard lock(m_Mutex);
+    m_Chooser = std::move(chooser);
+    m_Sequencing = false;
+}
+
+void SynthSinger::OnFrame(const Time& time) {
+    Chooser chooser;
+    {
+        std::lock_guard lock(m_Mutex);
+        chooser = m_Chooser;
+    }
+    if (!chooser) return;
+    // Called without the lock: the chooser is game code and may take its time.
+    SungNote note = chooser(time);
+    std::lock_guard lock(m_Mutex);
+    if (!m_Sequencing) m_Held = note;
+}
+
+std::int64_t SynthSinger::samplesSung() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Sample;
+}
+
+SungNote SynthSinger::CurrentNote(int sampleRate) {
+    if (!m_Sequencing) return m_Held;
+    // A sequence whose notes all last 0 s would spin here for ever.
+    int guard = static_cast<int>(m_Notes.size()) + 1;
+    while (m_NoteIndex < m_Notes.size() && guard > 0) {
+        const auto length =
+            static_cast<std::int64_t>(std::llround(static_cast<double>(m_Notes[m_NoteIndex].seconds) * sampleRate));
+        if (m_Sample - m_NoteStart < length) return m_Notes[m_NoteIndex];
+        m_NoteStart += std::max<std::int64_t>(length, 0);
+        if (++m_NoteIndex == m_Notes.size() && m_Loop) {
+            m_NoteIndex = 0;
+            --guard;
+        }
+    }
+    return SungNote{0, 0, 0};
+}
+
+void SynthSinger::Generate(std::span<float> out, int sampleRate) {
+    std::lock_guard lock(m_Mutex);
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    float harmonicSum = 0;
+    for (float h : m_Voice.harmonics) harmonicSum += std::fabs(h);
+    if (harmonicSum <= 0) harmonicSum = 1;
+    const float glide = m_Voice.attackSeconds > 0 ? 1.0f / (m_Voice.attackSeconds * static_cast<float>(sampleRate)) : 2.0f;
+    for (float& o : out) {
+        const SungNote note = CurrentNote(sampleRate);
+        const bool sounding = note.frequency > 0 && note.amplitude > 0;
+        if (sounding) m_Frequency = note.frequency;
+        const float targetAmp = sounding ? std::clamp(note.amplitude, 0.0f, 1.0f) : 0.0f;
+        if (m_Envelope < targetAmp)
+            m_Envelope = std::min(targetAmp, m_Envelope + glide);
+        else
+            m_Envelope = std::max(targetAmp, m_Envelope - glide);
+
+        double sample = 0;
+        if (m_Envelope > 0 && m_Frequency > 0) {
+            double f = m_Frequency;
+            if (m_Voice.vibratoCents != 0)
+                f *= std::exp2(m_Voice.vibratoCents * std::sin(m_VibratoPhase) / 1200.0);
+            double wave = 0;
+            for (std::size_t k = 0; k < m_Voice.harmonics.size(); ++k)
+                wave += m_Voice.harmonics[k] * std::sin(static_cast<double>(k + 1) * m_Phase);
+            sample = m_Envelope * wave / harmonicSum;
+            m_Phase += kTwoPi * f / sampleRate;
+            if (m_Phase >= kTwoPi) m_Phase -= kTwoPi;
+        }
+        if (m_Voice.vibratoRateHz > 0) {
+            m_VibratoPhase += kTwoPi * m_Voice.vibratoRateHz / sampleRate;
+            if (m_VibratoPhase >= kTwoPi) m_VibratoPhase -= kTwoPi;
+        }
+        if (m_Voice.breath > 0) {
+            // xorshift64: cheap, and the same seed gives the same breath.
+            m_Noise ^= m_Noise << 13;
+            m_Noise ^= m_Noise >> 7;
+            m_Noise ^= m_Noise << 17;
+            const float white = static_cast<float>(m_Noise >> 40) / static_cast<float>(1 << 23) - 1.0f;
+            m_NoiseLowpass += 0.3f * (white - m_NoiseLowpass);
+            sample += static_cast<double>(m_Voice.breath) * m_Envelope * m_NoiseLowpass;
+        }
+        o = static_cast<float>(std::clamp(sample, -1.0, 1.0));
+        ++m_Sample;
+    }
+}
+
+}  // namespace engine

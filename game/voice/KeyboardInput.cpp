@@ -1,0 +1,324 @@
+#include "game/voice/KeyboardInput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/ui/Controls.h"
+#include "game/voice/VoiceKeys.h"
+
+namespace KartGame::KartSystems {
+namespace {
+
+constexpr float k_FirstDelay = 3.0f;        // s after start-up before any timer fires
+constexpr float k_PitchCheckPeriod = 0.2f;  // s between two analyses
+// A custom note shorter than one pitch check could never be sung in time,
+// and a period near 0 would run the drill many times a frame.
+constexpr float k_MinCustomPeriod = k_PitchCheckPeriod;
+constexpr int k_SteeringLevel = 5;
+constexpr int k_DefaultBins = 1024;
+constexpr int k_ClipSeconds = 10;
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// A decimal number of seconds as people type it: "2.5", and "2,5" where the
+// comma is the decimal mark.
+bool ParsePeriod(const std::string& text, float& out) {
+    std::string t = Trimmed(text);
+    if (std::count(t.begin(), t.end(), ',') == 1 && t.find('.') == std::string::npos)
+        std::replace(t.begin(), t.end(), ',', '.');
+    if (!t.empty() && t.front() == '+') t.erase(0, 1);
+    if (t.empty()) return false;
+    float v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseWholeNumber(const std::string& text, int& out) {
+    std::string t = Trimmed(text);
+    if (!t.empty() && t.front() == '+') t.erase(0, 1);
+    if (t.empty()) return false;
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size()) return false;
+    out = v;
+    return true;
+}
+
+bool Holds(const std::vector<float>& set, int value) {
+    return std::find(set.begin(), set.end(), static_cast<float>(value)) != set.end();
+}
+
+// The normalised linear interpolation of rotations, taking the short way round.
+glm::quat Nlerp(glm::quat from, glm::quat to, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (glm::dot(from, to) < 0.0f) to = -to;
+    glm::quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
+                from.z + (to.z - from.z) * t);
+    const float len = glm::length(q);
+    return len > 0.0f ? q / len : from;
+}
+
+}  // namespace
+
+const KeyboardInput::TunerBand KeyboardInput::kInTune{"Note is in tune!", {0, 1, 0, 1}, 0.25f};
+const KeyboardInput::TunerBand KeyboardInput::kSlightlyFlat{"Note is slightly flat! ", {1, 0.9215686f, 0.0156863f, 1}, 0.83f};
+const KeyboardInput::TunerBand KeyboardInput::kSlightlySharp{"Note is slightly sharp! ", {1, 0.9215686f, 0.0156863f, 1}, -0.31f};
+const KeyboardInput::TunerBand KeyboardInput::kVeryFlat{"Note is very flat! ", {1, 0, 0, 1}, 1.22f};
+const KeyboardInput::TunerBand KeyboardInput::kVerySharp{"Note is very sharp! ", {1, 0, 0, 1}, -0.71f};
+
+KeyboardInput::KeyboardInput() = default;
+KeyboardInput::~KeyboardInput() = default;
+
+void KeyboardInput::Start() {
+    // ---- audio set-up ----
+    if (!engine::SpectrumAnalyzer::IsValidBinCount(binSize)) {
+        engine::Log::Warning("KeyboardInput: binSize " + std::to_string(binSize) +
+                             " is not a power of two from 64 to 8192; using 1024");
+        binSize = k_DefaultBins;
+    }
+    if (qSamples < 1 || qSamples > engine::AudioSource::kHistoryFrames) {
+        engine::Log::Warning("KeyboardInput: qSamples " + std::to_string(qSamples) + " is outside 1 to " +
+                             std::to_string(engine::AudioSource::kHistoryFrames) + "; using 1024");
+        qSamples = 1024;
+    }
+    spectrum.assign(static_cast<std::size_t>(binSize), 0.0f);
+    m_Samples.assign(static_cast<std::size_t>(qSamples), 0.0f);
+    peaks.clear();
+    peaks.reserve(static_cast<std::size_t>(binSize));
+
+    engine::AudioSystem* audio = engine::AudioOf(*this);
+    samplerate = audio ? audio->outputSampleRate() : 48000;
+    m_Source = GetComponent<engine::AudioSource>();
+    if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();
+    // Waits for the microphone's first samples without holding up the frame.
+    StartRoutine(SetUpAudio());
+
+    // ---- timers, listeners, waypoints ----
+    InvokeRepeating("ChangeNote1", [this] { ChangeNote1(); }, k_FirstDelay, 5.0f);
+    InvokeRepeating("ChangeNote11", [this] { ChangeNote11(); }, k_FirstDelay, 5.0f);
+    InvokeRepeating("ChangeNote2", [this] { ChangeNote2(); }, k_FirstDelay, 3.5f);
+    InvokeRepeating("ChangeNote22", [this] { ChangeNote22(); }, k_FirstDelay, 3.5f);
+    InvokeRepeating("ChangeNote3", [this] { ChangeNote3(); }, k_FirstDelay, 2.5f);
+    InvokeRepeating("AutoPilotOff", [this] { AutoPilotOff(); }, k_FirstDelay, 5.0f);
+    InvokeRepeating("ScheduledUpdate", [this] { ScheduledUpdate(); }, k_FirstDelay, k_PitchCheckPeriod);
+    if (newnotefrequency) {
+        ScheduleCustomDrill(newnotefrequency->text(), true);
+        m_PeriodListener = newnotefrequency->onValueChanged.AddListener(
+            [this](const std::string& text) { ScheduleCustomDrill(text, false); });
+    } else {
+        engine::Log::Warning("KeyboardInput: no custom period field; the custom drill is off");
+    }
+    if (tuning) {
+        ReadTuning(tuning->text(), true);
+        m_TuningListener =
+            tuning->onValueChanged.AddListener([this](const std::string& text) { ReadTuning(text, false); });
+    }
+    if (!waypoints.empty() && waypoints[0]) target = &waypoints[0]->transform();
+}
+
+engine::Routine KeyboardInput::SetUpAudio() {
+    auto noMicrophone = [this](const std::string& why) {
+        m_MicrophoneAvailable = false;
+        const std::string message =
+            "No microphone (" + why + "): singing cannot drive the kart; the keyboard and gamepad still do.";
+        engine::Log::Warning(message);
+        if (!microphonestatus) {
+            // The scene gave no place for it: the player must still see it.
+            auto& object = scene().CreateObject("microphonestatus");
+            object.AddComponent<engine::Canvas>().sortOrder = 100;
+            microphonestatus = &object.AddComponent<engine::Text>();
+            microphonestatus->layout.anchor = {0.5f, 0.0f};
+            microphonestatus->layout.position = {0.0f, 40.0f};
+            microphonestatus->layout.size = {900.0f, 40.0f};
+            microphonestatus->color = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
+        }
+        microphonestatus->SetText(message);
+        microphonestatus->gameObject().SetActive(true);
+    };
+    engine::AudioSystem* audio = engine::AudioOf(*this);
+    if (!audio) {
+        noMicrophone("this run has no audio");
+        co_return;
+    }
+    engine::Microphone& mic = audio->microphone();
+    if (!mic.HasUserAuthorization()) {
+        mic.RequestUserAuthorization();
+        if (!mic.HasUserAuthorization()) {
+            noMicrophone("no capture device found");
+            co_return;
+        }
+    }
+    auto clip = mic.Start("", true, k_ClipSeconds, samplerate);
+    if (!clip) {
+        noMicrophone(clip.error());
+        co_return;
+    }
+    m_Clip = clip.value();
+    m_Source->SetClip(m_Clip);
+    m_Source->SetLoop(true);
+
+    const float waitingSince = time().unscaledTime();
+    bool warned = false;
+    while (mic.GetPosition("") <= 0) {
+        if (!warned && time().unscaledTime() - waitingSince > 2.0f) {
+            engine::Log::Warning("The microphone has sent no sound yet; still waiting for it");
+            warned = true;
+        }
+        co_await engine::NextFrame{};
+    }
+    m_Source->Play();
+    engine::AudioMixer* mixer = masterMixer ? masterMixer : &audio->mixer();
+    if (!m_Source->outputMixer()) m_Source->SetOutputMixer(mixer);
+    // The microphone plays through the source only to be analysed; the player
+    // must not hear it echoed back.
+    mixer->SetFloat(engine::AudioMixer::kMasterVolume, -80.0f);
+}
+
+void KeyboardInput::ScheduleCustomDrill(const std::string& periodText, bool atStartUp) {
+    CancelInvoke("ChangeNoteCustom");
+    m_CustomPeriod = 0;
+    float period = 0;
+    if (!ParsePeriod(periodText, period) || !(period > 0.0f)) {
+        engine::Log::Warning("Custom note period \"" + periodText + "\" is not a number of seconds above 0: " +
+                             (atStartUp ? "the custom drill is off until one is entered"
+                                        : "the custom drill stays off until one is entered"));
+        return;
+    }
+    if (period < k_MinCustomPeriod) {
+        engine::Log::Warning("Custom note period " + Trimmed(periodText) + " s is shorter than 0.2 s; using 0.2 s");
+        period = k_MinCustomPeriod;
+    }
+    if (InvokeRepeating("ChangeNoteCustom", [this] { ChangeNoteCustom(); }, k_FirstDelay, period))
+        m_CustomPeriod = period;
+}
+
+void KeyboardInput::ReadTuning(const std::string& text, bool atStartUp) {
+    int reference = 0;
+    // Reject what would overflow the offset as well as what is not a number.
+    if (!ParseWholeNumber(text, reference) || reference < INT_MIN + 440) {
+        engine::Log::Warning("Reference pitch \"" + text + "\" is not a whole number of hertz: " +
+                             (atStartUp ? "tuning to 440 Hz" : "keeping the previous tuning"));
+        return;
+    }
+    tuningnumber = reference - 440;
+}
+
+void KeyboardInput::AnalyzeSound() {
+    if (m_Source && !spectrum.empty() && !m_Samples.empty()) {
+        m_Source->GetOutputData(m_Samples, 0);
+        m_Source->GetSpectrumData(spectrum, 0, engine::FFTWindow::BlackmanHarris);
+    } else {
+        std::fill(m_Samples.begin(), m_Samples.end(), 0.0f);
+        std::fill(spectrum.begin(), spectrum.end(), 0.0f);
+    }
+    const SoundReading r = AnalyzeBlock(m_Samples, spectrum, refValue, threshold, samplerate, peaks);
+    rmsValue = r.rms;
+    dbValue = r.db;
+    pitchValue = r.pitch;
+    ammendedPitchValue = r.folded;
+}
+
+void KeyboardInput::ScheduledUpdate() {
+    AnalyzeSound();
+    CheckPitch();
+}
+
+void KeyboardInput::CheckPitch() {
+    const int r = RoundHalfToEven(ammendedPitchValue);
+    if (Holds(forwardvalues, r)) {
+        m_Acceleration = 1.0f;
+        GradePitch(r);
+    } else {
+        m_Acceleration = DownArrowHeld(*this) ? -1.0f : 0.0f;
+    }
+    if (levelselector && levelselector->value() == k_SteeringLevel) {
+        if (Holds(leftvalues, r)) {
+            m_Acceleration = 0.5f;
+            m_Steering = -0.75f;
+        } else if (Holds(rightvalues, r)) {
+            m_Acceleration = 0.5f;
+            m_Steering = 0.75f;
+        } else {
+            m_Steering = 0.0f;
+        }
+    }
+}
+
+void KeyboardInput::GradePitch(int rounded) {
+    const int d = rounded - tuningnumber;
+    // A pitch just above 440 Hz was halved by the folding; give A its octave back.
+    const int x = (intunevalue == 440 && d >= 220 && d <= 227) ? 2 * d : d;
+    const int c = intunevalue;
+    const TunerBand* band = nullptr;
+    if (x >= c - 3 && x <= c + 3)
+        band = &kInTune;
+    else if (x >= c - 7 && x < c - 3)
+        band = &kSlightlyFlat;
+    else if (x > c + 3 && x <= c + 7)
+        band = &kSlightlySharp;
+    else if (x >= minimumvalue && x < c - 7)
+        band = &kVeryFlat;
+    else if (x > c + 7 && x <= maximumvalue)
+        band = &kVerySharp;
+    if (!band) return;
+    engine::Log::Info(band->logLine);
+    if (rend) rend->material.SetColor("_Color", band->color);
+    if (cylinderindicator) {
+        engine::Transform& t = cylinderindicator->transform();
+        const glm::vec3 p = t.localPosition();
+        t.SetLocalPosition({band->markerX, p.y, p.z});
+    }
+}
+
+void KeyboardInput::Update() {
+    AutoSteer();
+    if (m_FixedUpdateHappened) {
+        m_HopPressed = false;
+        m_BoostPressed = false;
+        m_FirePressed = false;
+        m_FixedUpdateHappened = false;
+    }
+}
+
+void KeyboardInput::FixedUpdate() { m_FixedUpdateHappened = true; }
+
+void KeyboardInput::AutoSteer() {
+    const int count = static_cast<int>(waypoints.size());
+    if (count > 0) {
+        if (num < 0 || num >= count) num = 0;  // a scene that set num past the loop
+        if (engine::GameObject* waypoint = waypoints[static_cast<std::size_t>(num)]) {
+            if (glm::distance(transform().position(), waypoint->transform().position()) < minDist) {
+                num = num + 1 == count ? 0 : num + 1;
+                engine::GameObject* next = waypoints[static_cast<std::size_t>(num)];
+                target = next ? &next->transform() : nullptr;
+            }
+        }
+    }
+    if (levelselector && levelselector->value() == k_SteeringLevel) return;
+    if (!target) return;
+    const glm::vec3 towards = target->position() - transform().position();
+    const float length = glm::length(towards);
+    if (length < 1e-5f) return;  // on the waypoint: no direction to face
+    const glm::vec3 dir = towards / length;
+    if (std::fabs(dir.y) > 0.99999f) return;  // straight above or below: no upright facing
+    const glm::quat look = glm::quatLookAtLH(dir, glm::vec3(0, 1, 0));
+    transform().SetRotation(Nlerp(transform().rotation(), look, speed * time().deltaTime()));
+}
+
+}  // namespace KartGame::KartSystems

@@ -1,0 +1,213 @@
+#pragma once
+// The component that drives the player's kart from the voice.
+//
+// Every 0.2 s it analyses the latest block of microphone sound (the strongest
+// spectrum peak, refined between bins, folded into the octave 220-440 Hz),
+// rounds the pitch to whole hertz and looks it up in the accepted sets of the
+// note on screen: a match accelerates the kart (and on the steering level
+// steers it) and is graded by the tuner. On every other level it turns its own
+// object towards the next waypoint of a loop. The note drills, which decide
+// the accepted sets, are methods of this component too (KeyboardInputDrills.cpp);
+// this file only schedules them.
+//
+// Scene links are plain pointers set by the scene builder; any of them may be
+// missing in a broken scene, and the step that needs it then does nothing more.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Transform.h"
+#include "engine/graphics/Color.h"
+#include "game/voice/IInput.h"
+#include "game/voice/SoundAnalysis.h"
+
+namespace engine {
+class AudioClip;
+class AudioMixer;
+class AudioSource;
+class Dropdown;
+class InputField;
+class MeshRenderer;
+class Text;
+class Toggle;
+}  // namespace engine
+
+namespace KartGame::KartSystems {
+
+class KeyboardInput : public engine::Component, public IInput {
+public:
+    // ---- Sound analysis ----
+    // Output samples read per analysis for the level (1024 at 48 kHz is 21 ms).
+    int qSamples = 1024;
+    // Spectrum bins per analysis, covering 0 Hz to half the sample rate, so one
+    // bin is samplerate / 2 / binSize wide (23.4 Hz at 48 kHz). Fewer bins blur
+    // neighbouring notes together; more need a longer (laggier) block, since the
+    // transform spans the latest 2 x binSize samples. A power of two.
+    int binSize = 1024;
+    // RMS that counts as 0 dB (dbValue).
+    float refValue = 0.1f;
+    // A bin whose magnitude (a full-scale sine peaks near 1.0) is not above this
+    // is ignored. Too low and room noise wins over quiet singing; too high and
+    // quiet singing never counts.
+    float threshold = 0.01f;
+    // Mixer whose exposed "masterVolume" is lowered to -80 dB at start-up so the
+    // player does not hear the microphone echoed back. Not owned.
+    engine::AudioMixer* masterMixer = nullptr;
+
+    // Read-outs of the latest analysis.
+    float rmsValue = 0;
+    float dbValue = 0;             // dB relative to refValue, never below -160
+    float pitchValue = 0;          // Hz, before folding; 0 when no bin passed
+    float ammendedPitchValue = 0;  // Hz, folded towards 220-440; what the pitch check reads
+
+    // ---- Pitch check and tuner ----
+    // Accepted pitches, whole hertz held as floats; replaced by the drills.
+    std::vector<float> forwardvalues;
+    std::vector<float> leftvalues;   // steering level: steers left
+    std::vector<float> rightvalues;  // steering level: steers right
+    // Tuner values of the current note, Hz at the 440 Hz reference.
+    int intunevalue = 0;
+    int minimumvalue = 0;
+    int maximumvalue = 0;
+    // The player's reference pitch of A, whole hertz.
+    engine::InputField* tuning = nullptr;
+    // Reference pitch - 440: added to the accepted sets by the drills,
+    // subtracted from the pitch by the tuner.
+    int tuningnumber = 0;
+    // Period of the custom drill, seconds (a decimal number).
+    engine::InputField* newnotefrequency = nullptr;
+    // Its material colour "_Color" shows the tuner grade.
+    engine::MeshRenderer* rend = nullptr;
+    // Tuner marker: its local x shows the grade.
+    engine::GameObject* cylinderindicator = nullptr;
+    // Level index 0-6; 5 is the steering level.
+    engine::Dropdown* levelselector = nullptr;
+
+    // ---- Auto-steering ----
+    // A closed loop of points the kart steers towards.
+    std::vector<engine::GameObject*> waypoints;
+    int num = 0;                          // index of the current waypoint
+    engine::Transform* target = nullptr;  // transform of the current waypoint
+    // World units: closer than this, a waypoint counts as reached.
+    float minDist = 0;
+    // Turn rate factor: the share of the remaining turn taken per second.
+    float speed = 5;
+
+    // ---- Staff and drills (read and written by the drills) ----
+    // 1 selects the bass staff, anything else the treble staff.
+    engine::Dropdown* clefdropdown = nullptr;
+    // Transposition 0-11: semitones by which the sounding note lies above the written one.
+    engine::Dropdown* dropdown = nullptr;
+    // Placed by world height; height 10 hides.
+    engine::GameObject* notehead = nullptr;
+    engine::GameObject* sharpsign = nullptr;
+    engine::GameObject* flatsign = nullptr;
+    // Linked by the scene, never moved by the drills.
+    engine::GameObject* naturalsign = nullptr;
+    engine::GameObject* trebledirections = nullptr;
+    engine::GameObject* bassdirections = nullptr;
+    // The custom drill's twelve note toggles, in written note index order.
+    engine::Toggle* C = nullptr;
+    engine::Toggle* CSHARP = nullptr;
+    engine::Toggle* D = nullptr;
+    engine::Toggle* DSHARP = nullptr;
+    engine::Toggle* E = nullptr;
+    engine::Toggle* F = nullptr;
+    engine::Toggle* FSHARP = nullptr;
+    engine::Toggle* G = nullptr;
+    engine::Toggle* GSHARP = nullptr;
+    engine::Toggle* A = nullptr;
+    engine::Toggle* ASHARP = nullptr;
+    engine::Toggle* B = nullptr;
+
+    // ---- Our additions ----
+    // Where the game tells the player that there is no microphone; when the
+    // scene links none, start-up makes its own line at the top of the screen.
+    engine::Text* microphonestatus = nullptr;
+
+    KeyboardInput();
+    ~KeyboardInput() override;
+
+    // IInput.
+    float Acceleration() const override { return m_Acceleration; }
+    float Steering() const override { return m_Steering; }
+    bool BoostPressed() const override { return m_BoostPressed; }
+    bool FirePressed() const override { return m_FirePressed; }
+    bool HopPressed() const override { return m_HopPressed; }
+    bool HopHeld() const override { return m_HopHeld; }
+
+    // The pitch check, every 0.2 s: analyse, round, look up, grade.
+    void ScheduledUpdate();
+    // The pitch check without the analysis: rounds the current
+    // ammendedPitchValue, looks it up and grades it (what ScheduledUpdate does
+    // after AnalyzeSound).
+    void CheckPitch();
+    // Reads the audio source's latest samples and spectrum into the read-outs.
+    void AnalyzeSound();
+
+    // The note drills, each on its own timer; each works only on its level.
+    void ChangeNote1();       // level 0
+    void ChangeNote11();      // level 1
+    void ChangeNote2();       // level 2
+    void ChangeNote22();      // level 3
+    void ChangeNote3();       // level 4
+    void AutoPilotOff();      // level 5, the steering level
+    void ChangeNoteCustom();  // level 6
+
+    // The twelve note toggles, C .. B.
+    std::vector<engine::Toggle*> noteToggles() const { return {C, CSHARP, D, DSHARP, E, F, FSHARP, G, GSHARP, A, ASHARP, B}; }
+
+    // The output sample rate the analysis runs at, Hz (0 before start-up).
+    int sampleRate() const { return samplerate; }
+    // False once start-up found no microphone: the kart then drives by keys and gamepad only.
+    bool microphoneAvailable() const { return m_MicrophoneAvailable; }
+    // The custom drill's current period, seconds; 0 while it is not scheduled.
+    float customPeriod() const { return m_CustomPeriod; }
+
+    // The tuner's bands, for displays and tests.
+    struct TunerBand {
+        std::string_view logLine;
+        engine::Color color;
+        float markerX;
+    };
+    static const TunerBand kInTune, kSlightlyFlat, kSlightlySharp, kVeryFlat, kVerySharp;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    engine::Routine SetUpAudio();
+    void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
+    void ReadTuning(const std::string& text, bool atStartUp);
+    void GradePitch(int rounded);
+    void AutoSteer();
+
+    std::vector<Peak> peaks;
+    std::vector<float> spectrum;
+    std::vector<float> m_Samples;
+    int samplerate = 0;
+
+    float m_Acceleration = 0;
+    float m_Steering = 0;
+    bool m_HopPressed = false;
+    bool m_HopHeld = false;
+    bool m_BoostPressed = false;
+    bool m_FirePressed = false;
+    bool m_FixedUpdateHappened = false;
+
+    engine::AudioSource* m_Source = nullptr;
+    std::shared_ptr<engine::AudioClip> m_Clip;
+    bool m_MicrophoneAvailable = true;
+    float m_CustomPeriod = 0;
+    engine::ScopedConnection m_PeriodListener;
+    engine::ScopedConnection m_TuningListener;
+};
+
+}  // namespace KartGame::KartSystems

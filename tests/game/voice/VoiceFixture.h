@@ -1,0 +1,95 @@
+#pragma once
+// A scene with the voice component wired as the game wires it: offline audio
+// with the synthesized singer as the microphone, scripted keys, the level
+// dropdown, the two text fields, the tuner renderer and marker, waypoints.
+#include <memory>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/ui/Controls.h"
+#include "game/voice/KeyboardInput.h"
+#include "tests/support/SceneFixture.h"
+
+namespace voice_test {
+
+// engine/input and engine/ui cannot share a file (both name a Button), so the
+// keys are reached through these (VoiceKeysHelper.cpp).
+void InstallScriptedKeys(engine::Engine& engine);
+void SetDownArrow(engine::Engine& engine, bool held);
+
+struct VoiceOptions {
+    bool microphone = true;
+    engine::SingerVoice singerVoice = engine::SingerVoice::Pure();
+    std::string tuningText = "440";
+    std::string periodText = "4";
+};
+
+class VoiceFixture : public testing_support::SceneFixture {
+protected:
+    engine::OfflineAudioDevice* device = nullptr;
+    engine::AudioSystem* audio = nullptr;
+    std::shared_ptr<engine::SynthSinger> singer;
+
+    KartGame::KartSystems::KeyboardInput* voice = nullptr;
+    engine::InputField* tuningField = nullptr;
+    engine::InputField* periodField = nullptr;
+    engine::Dropdown* level = nullptr;
+    engine::MeshRenderer* tunerRenderer = nullptr;
+    engine::GameObject* marker = nullptr;
+    engine::Text* status = nullptr;
+    std::vector<engine::GameObject*> waypoints;
+
+    // Installs audio and keys, builds the scene and starts it (Start runs in the first frame).
+    void Build(const VoiceOptions& options = {}) {
+        auto owned = std::make_unique<engine::OfflineAudioDevice>(48000, 2);
+        device = owned.get();
+        audio = &engine.AddSystem<engine::AudioSystem>(engine, std::move(owned));
+        InstallScriptedKeys(engine);
+        singer = std::make_shared<engine::SynthSinger>(options.singerVoice, 11);
+        if (options.microphone) audio->microphone().UseCaptureSource(singer);
+        Load([this, options](engine::Scene& s) {
+            waypoints.clear();  // a reload builds them afresh
+            auto& ui = s.CreateObject("Canvas");
+            ui.AddComponent<engine::Canvas>();
+            tuningField = &s.CreateObject("tuning", &ui).AddComponent<engine::InputField>();
+            tuningField->SetTextWithoutNotify(options.tuningText);
+            periodField = &s.CreateObject("newnotefrequency", &ui).AddComponent<engine::InputField>();
+            periodField->SetTextWithoutNotify(options.periodText);
+            level = &s.CreateObject("levelselector", &ui).AddComponent<engine::Dropdown>();
+            level->options = {"1", "1b", "2", "2b", "3", "steer", "custom"};
+            status = &s.CreateObject("microphonestatus", &ui).AddComponent<engine::Text>();
+            status->gameObject().SetActive(false);
+
+            tunerRenderer = &s.CreateObject("tuner").AddComponent<engine::MeshRenderer>();
+            marker = &s.CreateObject("cylinderindicator");
+            marker->transform().SetLocalPosition({0.5f, 2.0f, 3.0f});
+            for (int i = 0; i < 3; ++i) {
+                auto& w = s.CreateObject("waypoint" + std::to_string(i));
+                w.transform().SetPosition({i == 1 ? 50.0f : 0.0f, 0.0f, i == 0 ? 50.0f : (i == 1 ? 50.0f : -50.0f)});
+                waypoints.push_back(&w);
+            }
+
+            auto& kart = s.CreateObject("Kart");
+            kart.AddComponent<engine::AudioSource>();
+            voice = &kart.AddComponent<KartGame::KartSystems::KeyboardInput>();
+            voice->tuning = tuningField;
+            voice->newnotefrequency = periodField;
+            voice->levelselector = level;
+            voice->rend = tunerRenderer;
+            voice->cylinderindicator = marker;
+            voice->waypoints = waypoints;
+            voice->minDist = 5;
+            voice->masterMixer = &audio->mixer();
+            voice->microphonestatus = status;
+        });
+    }
+
+    // Sings a note and lets the microphone's latest block be all of it.
+    void SingAndSettle(float frequency, float amplitude, double seconds = 0.3) {
+        singer->Hold(frequency, amplitude);
+        StepSeconds(seconds);
+    }
+};
+
+}  // namespace voice_test
