@@ -114,6 +114,30 @@ TEST_F(RenderTest, EveryGeneratedShapeIsDrawnWhereItStands) {
     }
 }
 
+TEST_F(RenderTest, ARestartRebuildsTheSceneAndDrawsTheNewOne) {
+    // A restart reloads the scene: the old components (and the ribbon uploaded
+    // for one of them) go, the new ones are drawn from the next frame.
+    int builds = 0;
+    engine->RegisterScene("SampleScene", [&](engine::Scene& s) {
+        ++builds;
+        MakeCamera(s, {0, 0, -5}, kSky);
+        auto& road = s.CreateObject("Road").AddComponent<engine::MeshRenderer>();
+        road.mesh = engine::MeshDesc::Ribbon({{-3, -1, -1}, {3, -1, -1}, {3, -1, 3}, {-3, -1, 3}}, 1, 0.5f);
+        road.material.SetColor("_Color", builds == 1 ? Color::Red() : Color::Blue());
+    });
+    ASSERT_TRUE(engine->LoadSceneNow("SampleScene").ok());
+    Step(2);
+    const int redBefore = Count(Pixels(), Color::Red(), 0, 0, kWidth, kHeight, 140);
+    EXPECT_GT(redBefore, 100);
+    engine->LoadScene("SampleScene");
+    Step(2);
+    EXPECT_EQ(builds, 2);
+    Image img = Pixels();
+    EXPECT_EQ(Count(img, Color::Red(), 0, 0, kWidth, kHeight, 140), 0);
+    EXPECT_GT(Count(img, Color::Blue(), 0, 0, kWidth, kHeight, 140), 100);
+    EXPECT_EQ(renderer->stats().meshes, 1);
+}
+
 TEST_F(RenderTest, ASeeThroughColourBlendsWithWhatIsBehind) {
     Load([&](engine::Scene& s) {
         MakeCamera(s, {0, 0, -5}, kSky);
