@@ -4,19 +4,19 @@
 
 namespace engine {
 
-std::optional<Button> ButtonFromName(std::string_view name) {
+std::optional<InputButton> ButtonFromName(std::string_view name) {
     for (std::size_t i = 0; i < kButtonCount; ++i)
-        if (kButtonNames[i] == name) return static_cast<Button>(i);
+        if (kButtonNames[i] == name) return static_cast<InputButton>(i);
     return std::nullopt;
 }
 
-void ScriptedInput::Press(Button b) {
+void ScriptedInput::Press(InputButton b) {
     auto i = static_cast<std::size_t>(b);
     if (!m_State.buttonHeld[i]) m_State.buttonPressed[i] = true;
     m_State.buttonHeld[i] = true;
 }
-void ScriptedInput::Release(Button b) { m_State.buttonHeld[static_cast<std::size_t>(b)] = false; }
-void ScriptedInput::Tap(Button b) { m_State.buttonPressed[static_cast<std::size_t>(b)] = true; }
+void ScriptedInput::Release(InputButton b) { m_State.buttonHeld[static_cast<std::size_t>(b)] = false; }
+void ScriptedInput::Tap(InputButton b) { m_State.buttonPressed[static_cast<std::size_t>(b)] = true; }
 void ScriptedInput::PressKey(Key k) {
     auto i = static_cast<std::size_t>(k);
     if (!m_State.keyHeld[i]) m_State.keyPressed[i] = true;

@@ -13,13 +13,13 @@
 
 namespace engine {
 
-enum class Button { Accelerate, Brake, Hop, Boost, Fire, Menu, Reset, Count };
-inline constexpr std::size_t kButtonCount = static_cast<std::size_t>(Button::Count);
+enum class InputButton { Accelerate, Brake, Hop, Boost, Fire, Menu, Reset, Count };
+inline constexpr std::size_t kButtonCount = static_cast<std::size_t>(InputButton::Count);
 
 // The names the game asks for, in the order of Button.
 inline constexpr std::array<std::string_view, kButtonCount> kButtonNames = {
     "Accelerate", "Brake", "Hop", "Boost", "Fire", "Menu", "Reset"};
-std::optional<Button> ButtonFromName(std::string_view name);
+std::optional<InputButton> ButtonFromName(std::string_view name);
 
 enum class Key { DownArrow, UpArrow, LeftArrow, RightArrow, Escape, Space, Return, R, F3, F11, Count };
 inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
@@ -45,10 +45,10 @@ public:
 // For tests and headless runs: the caller decides what is held.
 class ScriptedInput : public IInputBackend {
 public:
-    void Press(Button b);
-    void Release(Button b);
+    void Press(InputButton b);
+    void Release(InputButton b);
     // Down and up again before the next poll: went down that frame, not held.
-    void Tap(Button b);
+    void Tap(InputButton b);
     void PressKey(Key k);
     void ReleaseKey(Key k);
     void SetAxis(float horizontal) { m_Horizontal = horizontal; }
@@ -65,9 +65,9 @@ public:
     void SetBackend(std::unique_ptr<IInputBackend> backend) { m_Backend = std::move(backend); }
     IInputBackend& backend() { return *m_Backend; }
 
-    bool GetButton(Button b) const { return m_Now.buttonHeld[Index(b)]; }
-    bool GetButtonDown(Button b) const { return m_Down[Index(b)]; }
-    bool GetButtonUp(Button b) const { return m_Up[Index(b)]; }
+    bool GetButton(InputButton b) const { return m_Now.buttonHeld[Index(b)]; }
+    bool GetButtonDown(InputButton b) const { return m_Down[Index(b)]; }
+    bool GetButtonUp(InputButton b) const { return m_Up[Index(b)]; }
     // By name, as the game's components ask; an unknown name is never pressed.
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;

@@ -6,21 +6,21 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t Idx(Button b) { return static_cast<std::size_t>(b); }
+constexpr std::size_t Idx(InputButton b) { return static_cast<std::size_t>(b); }
 
 // Which named button a key stands for, if any.
 int ButtonForKey(SDL_Scancode sc) {
     switch (sc) {
         case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_W: return static_cast<int>(Button::Accelerate);
+        case SDL_SCANCODE_W: return static_cast<int>(InputButton::Accelerate);
         case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_S: return static_cast<int>(Button::Brake);
-        case SDL_SCANCODE_SPACE: return static_cast<int>(Button::Hop);
-        case SDL_SCANCODE_LSHIFT: return static_cast<int>(Button::Boost);
+        case SDL_SCANCODE_S: return static_cast<int>(InputButton::Brake);
+        case SDL_SCANCODE_SPACE: return static_cast<int>(InputButton::Hop);
+        case SDL_SCANCODE_LSHIFT: return static_cast<int>(InputButton::Boost);
         case SDL_SCANCODE_LCTRL:
-        case SDL_SCANCODE_F: return static_cast<int>(Button::Fire);
-        case SDL_SCANCODE_ESCAPE: return static_cast<int>(Button::Menu);
-        case SDL_SCANCODE_R: return static_cast<int>(Button::Reset);
+        case SDL_SCANCODE_F: return static_cast<int>(InputButton::Fire);
+        case SDL_SCANCODE_ESCAPE: return static_cast<int>(InputButton::Menu);
+        case SDL_SCANCODE_R: return static_cast<int>(InputButton::Reset);
         default: return -1;
     }
 }
@@ -43,14 +43,14 @@ int KeyFor(SDL_Scancode sc) {
 
 int ButtonForPad(int b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(Button::Accelerate);
-        case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(Button::Brake);
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(Button::Hop);
-        case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(Button::Boost);
+        case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(InputButton::Accelerate);
+        case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(InputButton::Brake);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(InputButton::Hop);
+        case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(InputButton::Boost);
         case SDL_CONTROLLER_BUTTON_Y:
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(Button::Fire);
-        case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(Button::Menu);
-        case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(Button::Reset);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(InputButton::Fire);
+        case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(InputButton::Menu);
+        case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(InputButton::Reset);
         default: return -1;
     }
 }
@@ -139,13 +139,13 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
             const float v = AxisValue(e.caxis.value);
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.leftX = v;
             // A trigger crossing the threshold is a press like any button.
-            auto trigger = [&](float& stored, Button b) {
+            auto trigger = [&](float& stored, InputButton b) {
                 const bool was = stored >= m_Settings.triggerThreshold, is = v >= m_Settings.triggerThreshold;
                 if (is && !was) m_Pressed[Idx(b)] = true;
                 stored = v;
             };
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) trigger(pad.rightTrigger, Button::Accelerate);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) trigger(pad.leftTrigger, Button::Brake);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) trigger(pad.rightTrigger, InputButton::Accelerate);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) trigger(pad.leftTrigger, InputButton::Brake);
             break;
         }
         default: break;
@@ -165,8 +165,8 @@ void SdlInputBackend::HeldNow(std::array<bool, kButtonCount>& held, float& horiz
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
             if (pad.buttons[b])
                 if (int nb = ButtonForPad(b); nb >= 0) held[nb] = true;
-        if (pad.rightTrigger >= m_Settings.triggerThreshold) held[Idx(Button::Accelerate)] = true;
-        if (pad.leftTrigger >= m_Settings.triggerThreshold) held[Idx(Button::Brake)] = true;
+        if (pad.rightTrigger >= m_Settings.triggerThreshold) held[Idx(InputButton::Accelerate)] = true;
+        if (pad.leftTrigger >= m_Settings.triggerThreshold) held[Idx(InputButton::Brake)] = true;
         float x = ApplyDeadZone(pad.leftX, m_Settings.stickDeadZone);
         if (pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT]) x -= 1;
         if (pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) x += 1;

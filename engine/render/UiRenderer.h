@@ -20,8 +20,7 @@
 
 struct ImGuiContext;
 
-// Declared, not included: engine/ui/Controls.h and engine/input/Input.h both
-// name an engine::Button, so this header must stay includable next to Input.h.
+// Declared, not included: the UI pass needs only pointers to the controls.
 namespace engine {
 class Canvas;
 class UiControl;

@@ -13,9 +13,15 @@
 #include "engine/core/Time.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Controls.h"
-#include "game/voice/VoiceKeys.h"
+#include "engine/input/Input.h"
 
 namespace KartGame::KartSystems {
+
+// False in a run without input, as when nobody is at the keyboard.
+bool KeyboardInput::DownArrowHeld() const {
+    const engine::Input* input = engine().FindSystem<engine::Input>();
+    return input && input->GetKey(engine::Key::DownArrow);
+}
 namespace {
 
 constexpr float k_FirstDelay = 3.0f;        // s after start-up before any timer fires
@@ -245,7 +251,7 @@ void KeyboardInput::CheckPitch() {
         m_Acceleration = 1.0f;
         GradePitch(r);
     } else {
-        m_Acceleration = DownArrowHeld(*this) ? -1.0f : 0.0f;
+        m_Acceleration = DownArrowHeld() ? -1.0f : 0.0f;
     }
     if (levelselector && levelselector->value() == k_SteeringLevel) {
         if (Holds(leftvalues, r)) {

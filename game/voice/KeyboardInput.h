@@ -188,6 +188,7 @@ private:
     void ReadTuning(const std::string& text, bool atStartUp);
     void GradePitch(int rounded);
     void AutoSteer();
+    bool DownArrowHeld() const;
 
     std::vector<Peak> peaks;
     std::vector<float> spectrum;

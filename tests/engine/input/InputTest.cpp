@@ -37,16 +37,16 @@ protected:
 
 TEST_F(InputTest, WentDownIsTrueForTheFirstFrameOnlyHeldForAsLongAsHeld) {
     Step(1);
-    script->Press(Button::Hop);
+    script->Press(InputButton::Hop);
     Step(3);
-    script->Release(Button::Hop);
+    script->Release(InputButton::Hop);
     Step(1);
     EXPECT_EQ(reader->held, (std::vector<bool>{false, true, true, true, false}));
     EXPECT_EQ(reader->down, (std::vector<bool>{false, true, false, false, false}));
 }
 
 TEST_F(InputTest, ATapShorterThanAFrameStillWentDown) {
-    script->Tap(Button::Hop);
+    script->Tap(InputButton::Hop);
     Step(2);
     EXPECT_EQ(reader->held, (std::vector<bool>{false, false}));
     EXPECT_EQ(reader->down, (std::vector<bool>{true, false}));
@@ -63,7 +63,7 @@ TEST_F(InputTest, KeysAxisAndNames) {
     EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 0.0f);
     EXPECT_FALSE(in.GetButton("NoSuchButton"));
     for (std::size_t i = 0; i < kButtonCount; ++i)
-        EXPECT_EQ(ButtonFromName(kButtonNames[i]), static_cast<Button>(i));
+        EXPECT_EQ(ButtonFromName(kButtonNames[i]), static_cast<InputButton>(i));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-using engine::Button;
+using engine::InputButton;
 
 class SdlInputTest : public testing_support::WindowFixture {
 protected:

@@ -8,7 +8,7 @@
 
 namespace {
 
-using engine::Button;
+using engine::InputButton;
 using KartGame::KartSystems::GamepadInput;
 using KartGame::KartSystems::IInput;
 
@@ -56,11 +56,11 @@ protected:
         Step(1, kFrame);
         return probe->seen.size() > before;
     }
-    static bool Pressed(const IInput& in, Button b) {
-        return b == Button::Hop ? in.HopPressed() : b == Button::Boost ? in.BoostPressed() : in.FirePressed();
+    static bool Pressed(const IInput& in, InputButton b) {
+        return b == InputButton::Hop ? in.HopPressed() : b == InputButton::Boost ? in.BoostPressed() : in.FirePressed();
     }
-    static bool Seen(const FixedStepProbe::Seen& s, Button b) {
-        return b == Button::Hop ? s.hop : b == Button::Boost ? s.boost : s.fire;
+    static bool Seen(const FixedStepProbe::Seen& s, InputButton b) {
+        return b == InputButton::Hop ? s.hop : b == InputButton::Boost ? s.boost : s.fire;
     }
 };
 
@@ -76,9 +76,9 @@ TEST_F(GamepadInputTest, AccelerationSteeringAndHopHeld) {
         {false, false, true, -0.25f, 0.0f},
     };
     for (const Case& c : cases) {
-        c.accelerate ? pad->Press(Button::Accelerate) : pad->Release(Button::Accelerate);
-        c.brake ? pad->Press(Button::Brake) : pad->Release(Button::Brake);
-        c.hop ? pad->Press(Button::Hop) : pad->Release(Button::Hop);
+        c.accelerate ? pad->Press(InputButton::Accelerate) : pad->Release(InputButton::Accelerate);
+        c.brake ? pad->Press(InputButton::Brake) : pad->Release(InputButton::Brake);
+        c.hop ? pad->Press(InputButton::Hop) : pad->Release(InputButton::Hop);
         pad->SetAxis(c.axis);
         Frame();
         EXPECT_EQ(gamepad->Acceleration(), c.acceleration) << c.accelerate << c.brake;
@@ -88,7 +88,7 @@ TEST_F(GamepadInputTest, AccelerationSteeringAndHopHeld) {
 }
 
 TEST_F(GamepadInputTest, APressInAFrameWithoutAFixedStepIsSeenByTheNextFixedStep) {
-    for (Button b : {Button::Hop, Button::Boost, Button::Fire}) {
+    for (InputButton b : {InputButton::Hop, InputButton::Boost, InputButton::Fire}) {
         SCOPED_TRACE(std::string(engine::kButtonNames[static_cast<std::size_t>(b)]));
         while (!Frame()) {
         }  // line up: the next frame is the first after a fixed step
@@ -111,7 +111,7 @@ TEST_F(GamepadInputTest, APressInAFrameWithoutAFixedStepIsSeenByTheNextFixedStep
 TEST_F(GamepadInputTest, ALatchedPressOutlastsFramesWithoutAFixedStepAndSurvivesAPressInTheClearingFrame) {
     while (!Frame()) {
     }
-    pad->Tap(Button::Hop);
+    pad->Tap(InputButton::Hop);
     ASSERT_FALSE(Frame());
     EXPECT_TRUE(gamepad->HopPressed());
     EXPECT_FALSE(gamepad->HopHeld());  // a tap: went down, not held
@@ -121,7 +121,7 @@ TEST_F(GamepadInputTest, ALatchedPressOutlastsFramesWithoutAFixedStepAndSurvives
 
     // The frame with the fixed step: pressed again in it, so the clearing after
     // the step is followed at once by a new latch.
-    pad->Tap(Button::Hop);
+    pad->Tap(InputButton::Hop);
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(probe->seen.back().hop);
     EXPECT_TRUE(gamepad->HopPressed());
@@ -139,7 +139,7 @@ TEST_F(GamepadInputTest, ALatchedPressOutlastsFramesWithoutAFixedStepAndSurvives
 TEST_F(GamepadInputTest, TwoFixedStepsInOneFrameBothSeeAPressLatchedBefore) {
     while (!Frame()) {
     }
-    pad->Tap(Button::Fire);
+    pad->Tap(InputButton::Fire);
     ASSERT_FALSE(Frame());
     auto before = probe->seen.size();
     // A long frame: with the tap frame's 1/64 s it makes up three whole fixed steps.

@@ -7,16 +7,24 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Controls.h"
 #include "game/voice/KeyboardInput.h"
 #include "tests/support/SceneFixture.h"
 
 namespace voice_test {
 
-// engine/input and engine/ui cannot share a file (both name a Button), so the
-// keys are reached through these (VoiceKeysHelper.cpp).
-void InstallScriptedKeys(engine::Engine& engine);
-void SetDownArrow(engine::Engine& engine, bool held);
+inline void InstallScriptedKeys(engine::Engine& engine) {
+    engine.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
+}
+
+inline void SetDownArrow(engine::Engine& engine, bool held) {
+    auto& keys = static_cast<engine::ScriptedInput&>(engine.GetSystem<engine::Input>().backend());
+    if (held)
+        keys.PressKey(engine::Key::DownArrow);
+    else
+        keys.ReleaseKey(engine::Key::DownArrow);
+}
 
 struct VoiceOptions {
     bool microphone = true;
