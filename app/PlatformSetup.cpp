@@ -1,5 +1,6 @@
 #include "app/PlatformSetup.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
@@ -15,6 +16,14 @@ engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
         engine::Log::Warning("cannot write the log file in " + folders->data.string());
     engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
     return engine::Ok{};
+}
+
+void InstallAudio(engine::Engine& engine, bool headless) {
+    auto& audio = engine.AddSystem<engine::AudioSystem>(engine, engine::MakeAudioDevice(headless));
+    if (headless)
+        audio.microphone().UseNothing();
+    else
+        audio.microphone().UseCaptureDevice();
 }
 
 }  // namespace app

@@ -13,4 +13,10 @@ namespace app {
 // with the defaults.
 engine::Status InstallPlatform(engine::Engine& engine, const Options& options);
 
+// The audio system: the sound card and the default microphone when playing in
+// a window; the offline device without a microphone for headless runs (the
+// game then says there is no microphone and plays on). A sound card that
+// cannot be opened falls back to the offline device.
+void InstallAudio(engine::Engine& engine, bool headless);
+
 }  // namespace app

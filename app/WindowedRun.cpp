@@ -42,6 +42,7 @@ std::optional<int> RunWindowed(const Options& options) {
         engine::SdlInputBackend* keys = backend.get();
         engine.AddSystem<engine::Input>(std::move(backend));
         engine.AddSystem<engine::render::UiRenderer>(*window);
+        InstallAudio(engine, /*headless=*/options.screenshot.has_value());
         // After the UI's listener, so that typing into a field does not drive the kart.
         const int listener = window->AddListener([keys](const SDL_Event& e) { return keys->HandleEvent(e); });
 

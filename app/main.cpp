@@ -23,6 +23,7 @@ int RunHeadless(const app::Options& options) {
         std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
         return 1;
     }
+    app::InstallAudio(engine, /*headless=*/true);
     game::RegisterScenes(engine);
     if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
         std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());

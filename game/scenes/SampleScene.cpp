@@ -1,6 +1,9 @@
 #include "game/scenes/SampleScene.h"
 
 #include "engine/core/Core.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/math/Math.h"
 
 namespace game {
 namespace {
@@ -20,10 +23,21 @@ protected:
 };
 
 void BuildSampleScene(engine::Scene& scene) {
-    scene.CreateObject("Ground");
+    auto& ground = scene.CreateObject("Ground");
+    ground.AddComponent<engine::MeshRenderer>().mesh = engine::MeshDesc::Plane(40, 40);
+    ground.GetComponent<engine::MeshRenderer>()->material.SetColor("_Color", {0.35f, 0.6f, 0.3f, 1});
+
     auto& marker = scene.CreateObject("Marker");
     marker.transform().SetPosition({0, 1, 0});
     marker.AddComponent<Turntable>();
+    auto& body = marker.AddComponent<engine::MeshRenderer>();
+    body.mesh = engine::MeshDesc::Box({1.2f, 0.6f, 2.0f});
+    body.material.SetColor("_Color", {0.9f, 0.25f, 0.2f, 1});
+
+    auto& camera = scene.CreateObject("Main Camera");
+    camera.transform().SetPosition({0, 4, -8});
+    camera.transform().SetRotation(engine::math::LookRotation(glm::vec3(0, -4, 8), glm::vec3(0, 1, 0)));
+    camera.AddComponent<engine::Camera>();
 }
 
 }  // namespace
