@@ -15,6 +15,9 @@ if [[ "${1:-}" == "--sanitize" ]]; then
 fi
 "$root/scripts/build.sh" "${build_args[@]}"
 
+# Tests are independent processes: spread them over the cores.
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+
 run_ctest() {
     ctest --preset "$preset" "$@"
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RunNotekart.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -212,13 +214,9 @@ TEST_F(AnalyzeCommand, TheExecutableAnalysesAFileAndExitsZero) {
     const auto text = (dir / "take.txt").string();
     std::ofstream(text) << "not sound\n";
     auto run = [](const std::string& args, std::string& output) {
-        const std::string command = std::string(NOTEKART_EXE) + " " + args + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        output.clear();
-        char buf[512];
-        while (pipe && std::fgets(buf, sizeof buf, pipe)) output += buf;
-        const int status = pipe ? ::pclose(pipe) : -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        auto result = testing_support::RunNotekart(args);
+        output = result.output;
+        return result.exitCode;
     };
     std::string out;
     ASSERT_EQ(run("analyze '" + wav + "'", out), 0) << out;

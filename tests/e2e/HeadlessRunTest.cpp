@@ -1,29 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/support/RunNotekart.h"
 
 namespace {
 
-struct ProcessResult {
-    int exitCode;
-    std::string output;  // stdout and stderr together
-};
-
-ProcessResult RunNotekart(const std::string& args) {
-    std::string command = std::string(NOTEKART_EXE) + " " + args + " 2>&1";
-    ProcessResult run{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 512> buf{};
-    while (std::fgets(buf.data(), buf.size(), pipe)) run.output += buf.data();
-    int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using testing_support::ProcessRun;
+using testing_support::RunNotekart;
 
 class HeadlessRunTest : public ::testing::Test {
 protected:
@@ -39,22 +24,22 @@ protected:
 };
 
 TEST_F(HeadlessRunTest, RunsTheSampleSceneForTheAskedFramesAndExitsZero) {
-    ProcessResult run = RunNotekart("--headless --frames 120 --data-dir " + dataDir.string());
+    ProcessRun run = RunNotekart("--headless --frames 120 --data-dir " + dataDir.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("ran 120 frames"), std::string::npos) << run.output;
 }
 
 TEST_F(HeadlessRunTest, HelpAndVersion) {
-    ProcessResult help = RunNotekart("--help");
+    ProcessRun help = RunNotekart("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
-    ProcessResult version = RunNotekart("--version");
+    ProcessRun version = RunNotekart("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output.rfind("notekart ", 0), 0u) << version.output;
 }
 
 TEST_F(HeadlessRunTest, BadArgumentsExitTwoWithOneClearLine) {
-    ProcessResult run = RunNotekart("--headless --frames lots");
+    ProcessRun run = RunNotekart("--headless --frames lots");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("lots"), std::string::npos) << run.output;
 }

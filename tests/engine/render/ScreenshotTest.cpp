@@ -7,26 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/RunNotekart.h"
 
 namespace {
 
-struct ProcessRun {
-    int exitCode;
-    std::string output;
-};
+using testing_support::ProcessRun;
 
 ProcessRun Notekart(const std::string& envPrefix, const std::string& args) {
-    std::string command = envPrefix + " " + NOTEKART_EXE + " " + args + " 2>&1";
-    ProcessRun run{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 512> buf{};
-    while (std::fgets(buf.data(), buf.size(), pipe)) run.output += buf.data();
-    int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testing_support::RunNotekart(args, envPrefix);
 }
 
 // Width and height from a PNG's header (signature, then the IHDR chunk).
