@@ -14,6 +14,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Controls.h"
 #include "engine/input/Input.h"
+#include "engine/math/Math.h"
 
 namespace KartGame::KartSystems {
 
@@ -68,16 +69,6 @@ bool ParseWholeNumber(const std::string& text, int& out) {
 
 bool Holds(const std::vector<float>& set, int value) {
     return std::find(set.begin(), set.end(), static_cast<float>(value)) != set.end();
-}
-
-// The normalised linear interpolation of rotations, taking the short way round.
-glm::quat Nlerp(glm::quat from, glm::quat to, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    if (glm::dot(from, to) < 0.0f) to = -to;
-    glm::quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
-                from.z + (to.z - from.z) * t);
-    const float len = glm::length(q);
-    return len > 0.0f ? q / len : from;
 }
 
 }  // namespace
@@ -323,8 +314,8 @@ void KeyboardInput::AutoSteer() {
     if (length < 1e-5f) return;  // on the waypoint: no direction to face
     const glm::vec3 dir = towards / length;
     if (std::fabs(dir.y) > 0.99999f) return;  // straight above or below: no upright facing
-    const glm::quat look = glm::quatLookAtLH(dir, glm::vec3(0, 1, 0));
-    transform().SetRotation(Nlerp(transform().rotation(), look, speed * time().deltaTime()));
+    const glm::quat look = engine::math::LookRotation(dir, glm::vec3(0, 1, 0));
+    transform().SetRotation(engine::math::Nlerp(transform().rotation(), look, speed * time().deltaTime()));
 }
 
 }  // namespace KartGame::KartSystems
