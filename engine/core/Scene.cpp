@@ -67,8 +67,9 @@ void Scene::CallAwake(Component& c) {
 // Brings OnEnable/OnDisable in line with the component's current state.
 void Scene::RefreshEnabled(Component& c) {
     if (!m_Live || c.m_Destroying) return;
+    // Awake comes with the object's first activation, even for a disabled component.
+    if (!c.m_Awoken && c.gameObject().activeInHierarchy()) CallAwake(c);
     bool shouldBeOn = c.isActiveAndEnabled();
-    if (shouldBeOn && !c.m_Awoken) CallAwake(c);
     if (shouldBeOn == c.m_EnabledNow) return;
     c.m_EnabledNow = shouldBeOn;
     if (shouldBeOn) {

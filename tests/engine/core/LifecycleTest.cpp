@@ -94,6 +94,23 @@ TEST_F(LifecycleTest, InactiveObjectWakesOnlyWhenFirstActivated) {
     EXPECT_THAT(j.entries, ElementsAre("h.Awake", "h.OnEnable", "h.Start", "h.OnDisable", "h.OnEnable"));
 }
 
+TEST_F(LifecycleTest, ActivationWakesADisabledComponentWithoutEnablingIt) {
+    GameObject* hidden = nullptr;
+    Recorder* r = nullptr;
+    Load([&](Scene& s) {
+        hidden = &s.CreateObject("hidden");
+        r = &hidden->AddComponent<Recorder>(j, "h");
+        r->recordFrames = false;
+        r->SetEnabled(false);
+        hidden->SetActive(false);
+    });
+    hidden->SetActive(true);
+    Step(1);
+    EXPECT_THAT(j.entries, ElementsAre("h.Awake"));
+    r->SetEnabled(true);
+    EXPECT_THAT(j.entries, ElementsAre("h.Awake", "h.OnEnable"));
+}
+
 TEST_F(LifecycleTest, DeactivatingAParentDisablesTheChildrenAndStopsTheirFrames) {
     GameObject* parent = nullptr;
     Load([&](Scene& s) {
