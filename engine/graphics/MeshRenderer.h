@@ -59,10 +59,9 @@ private:
 
 class MeshRenderer : public Component {
 public:
+    // The renderer notices a changed mesh by itself: edit it freely.
     MeshDesc mesh;
     Material material;
-    // Bumped by whoever edits `mesh` after the first draw.
-    unsigned meshVersion = 0;
 };
 
 }  // namespace engine
