@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/RunNotekart.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <filesystem>
@@ -20,11 +21,8 @@ namespace {
 
 class AnalyzeCommand : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("notekart-analyze-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    testing_support::TempFolder folder;
+    fs::path dir = folder.path();
 
     struct Run {
         int code;

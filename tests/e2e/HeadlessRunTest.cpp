@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tests/support/RunNotekart.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -13,15 +14,8 @@ using testing_support::RunNotekart;
 
 class HeadlessRunTest : public ::testing::Test {
 protected:
-    std::filesystem::path dataDir;
-    void SetUp() override {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("notekart_e2e_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dataDir); }
+    testing_support::TempFolder folder;
+    std::filesystem::path dataDir = folder.path();
 };
 
 TEST_F(HeadlessRunTest, RunsTheSampleSceneForTheAskedFramesAndExitsZero) {

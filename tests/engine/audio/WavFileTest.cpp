@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class WavFileTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("notekart-wav-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    testing_support::TempFolder folder;
+    fs::path dir = folder.path();
 };
 
 TEST_F(WavFileTest, WritesAndReadsBackExactly) {

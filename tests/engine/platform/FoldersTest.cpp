@@ -5,7 +5,7 @@
 #include <map>
 
 #include "engine/platform/Folders.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

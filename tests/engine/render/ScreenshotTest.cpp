@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/RunNotekart.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -33,14 +34,8 @@ bool PngSize(const std::filesystem::path& path, unsigned& w, unsigned& h) {
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("notekart_shot_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    testing_support::TempFolder folder;
+    std::filesystem::path dir = folder.path();
 };
 
 TEST_F(ScreenshotTest, WritesAPngOfTheWindowSize) {

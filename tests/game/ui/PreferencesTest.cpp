@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/ui/Preferences.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/ui/Controls.h"
 #include "game/ui/Preferences.h"
 #include "game/ui/SaveDropdownValue.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
