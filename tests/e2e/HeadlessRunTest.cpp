@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"

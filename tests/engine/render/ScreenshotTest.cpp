@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"
