@@ -8,7 +8,7 @@
 // later still sees it. Clearing comes before latching within a frame, so a
 // press in the very frame that clears survives.
 #include "engine/core/Component.h"
-#include "game/voice/IInput.h"
+#include "game/kart/IInput.h"
 
 namespace KartGame::KartSystems {
 

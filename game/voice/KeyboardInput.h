@@ -23,7 +23,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/graphics/Color.h"
-#include "game/voice/IInput.h"
+#include "game/kart/IInput.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
