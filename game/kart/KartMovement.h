@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "game/kart/KartModifiers.h"
 #include "game/kart/KartStats.h"
 
@@ -22,6 +23,15 @@ public:
     IKartModifier* driver = nullptr;
     // The kart's stats before modifiers.
     KartStats defaultStats;
+
+    // Raised in the fixed step (see the kart movement work); listeners are
+    // attached in code by the presentation, or by the scene.
+    engine::Event<> OnBecomeAirborne;
+    engine::Event<> OnBecomeGrounded;
+    engine::Event<> OnHop;
+    engine::Event<> OnDriftStarted;
+    engine::Event<> OnDriftStopped;
+    engine::Event<> OnKartCollision;
 
     KartMovement();
 
