@@ -77,7 +77,6 @@ void Driver(engine::GameObject& chassis, float seatY, const KartModelOptions& o,
     engine::GameObject& neck = Pivot(hips, "Driver Head", {0, 0.56f, 0});
     Part(neck, "Driver Face", MeshDesc::Sphere(0.26f), kSkin, {0, 0.14f, 0.02f});
     Part(neck, "Driver Helmet", MeshDesc::Sphere(0.34f), o.helmetColor, {0, 0.17f, -0.02f});
-    Part(neck, "Driver Helmet Stripe", MeshDesc::Box({0.07f, 0.3f, 0.35f}), o.bodyColor, {0, 0.2f, -0.02f});
     Part(neck, "Driver Visor", MeshDesc::Box({0.26f, 0.09f, 0.08f}), kVisor, {0, 0.17f, 0.15f});
     model.driver = &hips.transform();
     model.driverHead = &neck.transform();
@@ -91,30 +90,37 @@ KartModel BuildKartModel(engine::GameObject& kart, const KartModelOptions& o) {
     engine::GameObject& root = Pivot(kart, "Kart Model", {0, 0, 0});
     model.root = &root.transform();
 
-    // Chassis: a low tub with a nose, side pods and a rear engine, in the body colour.
+    // Chassis: a low tub with a nose, side pods, a rear deck and a wing, in
+    // the body colour, so that the chase camera (behind and above) sees mostly body.
     engine::GameObject& chassis = Part(root, "Kart Body", MeshDesc::Box({0.86f, 0.22f, 1.5f}), o.bodyColor, {0, g + 0.3f, 0});
     model.body = &chassis.transform();
     Part(chassis, "Kart Nose", MeshDesc::Box({0.7f, 0.18f, 0.4f}), o.bodyColor, {0, -0.02f, 0.9f},
          math::AngleAxis(8, {1, 0, 0}));
     Part(chassis, "Kart Front Bumper", MeshDesc::Box({1.1f, 0.1f, 0.12f}), kDark, {0, -0.1f, 1.12f});
     for (int side : {-1, 1}) {
-        const float x = 0.52f * static_cast<float>(side);
-        Part(chassis, side < 0 ? "Kart Pod L" : "Kart Pod R", MeshDesc::Box({0.2f, 0.2f, 0.8f}), o.bodyColor, {x, 0.0f, 0.0f});
-        Part(chassis, side < 0 ? "Kart Stripe L" : "Kart Stripe R", MeshDesc::Box({0.21f, 0.06f, 0.81f}), o.accentColor,
-             {x, 0.08f, 0.0f});
+        const float x = 0.5f * static_cast<float>(side);
+        Part(chassis, side < 0 ? "Kart Pod L" : "Kart Pod R", MeshDesc::Box({0.24f, 0.3f, 1.1f}), o.bodyColor,
+             {x, 0.05f, -0.05f});
+        Part(chassis, side < 0 ? "Kart Stripe L" : "Kart Stripe R", MeshDesc::Box({0.25f, 0.06f, 1.11f}), o.accentColor,
+             {x, 0.12f, -0.05f});
     }
     Part(chassis, "Kart Cowl", MeshDesc::Box({0.5f, 0.22f, 0.45f}), o.bodyColor, {0, 0.2f, 0.45f},
          math::AngleAxis(-14, {1, 0, 0}));
-    Part(chassis, "Kart Seat", MeshDesc::Box({0.5f, 0.5f, 0.12f}), kDark, {0, 0.3f, -0.42f}, math::AngleAxis(-12, {1, 0, 0}));
-    Part(chassis, "Kart Engine", MeshDesc::Box({0.5f, 0.3f, 0.3f}), kMetal, {0, 0.2f, -0.68f});
-    Part(chassis, "Kart Rear Bumper", MeshDesc::Box({1.2f, 0.12f, 0.12f}), kDark, {0, -0.06f, -0.86f});
+    Part(chassis, "Kart Seat", MeshDesc::Box({0.46f, 0.34f, 0.1f}), kDark, {0, 0.24f, -0.4f}, math::AngleAxis(-12, {1, 0, 0}));
+    Part(chassis, "Kart Deck", MeshDesc::Box({0.76f, 0.16f, 0.36f}), o.bodyColor, {0, 0.16f, -0.64f});
+    Part(chassis, "Kart Engine", MeshDesc::Box({0.3f, 0.14f, 0.22f}), kMetal, {0, 0.3f, -0.62f});
+    Part(chassis, "Kart Rear Bumper", MeshDesc::Box({1.2f, 0.08f, 0.1f}), kDark, {0, -0.08f, -0.86f});
     for (int side : {-1, 1})
-        Part(chassis, side < 0 ? "Kart Exhaust L" : "Kart Exhaust R", MeshDesc::Cylinder(0.09f, 0.22f), kMetal,
-             {0.16f * static_cast<float>(side), 0.3f, -0.86f}, math::AngleAxis(90, {1, 0, 0}));
-    Part(chassis, "Kart Spoiler", MeshDesc::Box({1.0f, 0.05f, 0.22f}), o.accentColor, {0, 0.5f, -0.82f});
-    for (int side : {-1, 1})
-        Part(chassis, side < 0 ? "Kart Spoiler Post L" : "Kart Spoiler Post R", MeshDesc::Box({0.05f, 0.3f, 0.05f}), kDark,
-             {0.35f * static_cast<float>(side), 0.35f, -0.82f});
+        Part(chassis, side < 0 ? "Kart Exhaust L" : "Kart Exhaust R", MeshDesc::Cylinder(0.08f, 0.2f), kMetal,
+             {0.2f * static_cast<float>(side), 0.16f, -0.86f}, math::AngleAxis(90, {1, 0, 0}));
+    Part(chassis, "Kart Spoiler", MeshDesc::Box({1.1f, 0.06f, 0.3f}), o.bodyColor, {0, 0.56f, -0.8f});
+    for (int side : {-1, 1}) {
+        const float x = 0.55f * static_cast<float>(side);
+        Part(chassis, side < 0 ? "Kart Spoiler Plate L" : "Kart Spoiler Plate R", MeshDesc::Box({0.04f, 0.2f, 0.34f}),
+             o.accentColor, {x, 0.52f, -0.8f});
+        Part(chassis, side < 0 ? "Kart Spoiler Post L" : "Kart Spoiler Post R", MeshDesc::Box({0.05f, 0.34f, 0.05f}), kDark,
+             {0.3f * static_cast<float>(side), 0.38f, -0.8f});
+    }
 
     // The steering wheel: its +Z is the column, tilted up towards the driver.
     engine::GameObject& column = Pivot(chassis, "Steering Wheel", {0, 0.48f, 0.22f}, math::AngleAxis(-150, {1, 0, 0}));

@@ -55,7 +55,7 @@ public:
     float headLeanDegrees = 10;  // extra head roll at full steering
     float headTurnDegrees = 20;  // head yaw into the turn at full steering
     float airborneLift = 0.05f;  // world units the body rises while in the air
-    float landingSpeed = 0.9f;   // world units per second downwards given at touch-down
+    float landingSpeed = 1.5f;   // world units per second downwards given at touch-down
     float settleStiffness = 160; // 1/s^2 of the spring that brings the body back
     float settleDamping = 14;    // 1/s of the same spring
 
