@@ -23,6 +23,7 @@ void EngineAudio::Stroke::Init(engine::IRandom& random) {
         }
         return;
     }
+    // Interleaved as the clip holds them; the stroke clips are mono.
     const int frames = clip->frames();
     buffer.resize(static_cast<std::size_t>(frames) * clip->channels());
     clip->GetData(buffer, 0);

@@ -56,6 +56,10 @@ void KartAnimation::Start() {
     if (!m_KartMovement)
         engine::Log::Warning("KartAnimation on \"" + gameObject().name() +
                              "\": kartMovement does not implement IKartInfo; the wheels stand still");
+    // No input at all is a kart nobody steers; a link to something else is a mistake.
+    if (!m_Input && input.target())
+        engine::Log::Warning("KartAnimation on \"" + gameObject().name() +
+                             "\": input does not implement IInput; the wheels stay straight");
 
     if (steeringWheel) m_DefaultSteeringWheelLocalRotation = steeringWheel->localRotation();
     m_NormalizedSteeringWheelRotationAxis = math::Normalize(steeringWheelRotationAxis);
