@@ -41,11 +41,12 @@ void AddEngineSound(engine::GameObject& kart, engine::Component& kartInfo, const
     source.Play();  // no clip: the filter makes all of the sound
     auto& audio = sound.AddComponent<EngineAudio>();
     audio.kartInfo.Set(&kartInfo);
-    // Gains that keep the four strokes (two on a channel, plus the cross-feed) within range at full volume.
-    LoadStroke(audio.intake, o.strokeSoundFolder, "engine_intake.wav", 0.35f);
-    LoadStroke(audio.compression, o.strokeSoundFolder, "engine_compression.wav", 0.3f);
-    LoadStroke(audio.combustion, o.strokeSoundFolder, "engine_combustion.wav", 0.45f);
-    LoadStroke(audio.exhaust, o.strokeSoundFolder, "engine_exhaust.wav", 0.4f);
+    // Gains that keep the four strokes (two on a channel, plus the cross-feed)
+    // below full scale at top speed (peak about 0.9, RMS 0.4; idle RMS 0.02).
+    LoadStroke(audio.intake, o.strokeSoundFolder, "engine_intake.wav", 0.45f);
+    LoadStroke(audio.compression, o.strokeSoundFolder, "engine_compression.wav", 0.4f);
+    LoadStroke(audio.combustion, o.strokeSoundFolder, "engine_combustion.wav", 0.6f);
+    LoadStroke(audio.exhaust, o.strokeSoundFolder, "engine_exhaust.wav", 0.5f);
     out.engineSource = &source;
     out.engineAudio = &audio;
 }
