@@ -93,6 +93,21 @@ void BM_AubioYinFft(benchmark::State& state) {
 }
 BENCHMARK(BM_AubioYinFft)->Unit(benchmark::kMicrosecond);
 
+// One second of a voice-like singer at 48 kHz, as the headless race's
+// microphone asks for it: fundamental, five harmonics, vibrato and breath.
+void BM_SingerSecond(benchmark::State& state) {
+    engine::SynthSinger singer(engine::SingerVoice::Voice(), 5);
+    singer.Hold(kTone, kAmplitude);
+    std::vector<float> second(kRate);
+    for (auto _ : state) {
+        singer.Generate(second, kRate);
+        benchmark::DoNotOptimize(second.data());
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SingerSecond)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -83,14 +83,24 @@ SungNote SynthSinger::CurrentNote(int sampleRate) {
 void SynthSinger::Generate(std::span<float> out, int sampleRate) {
     std::lock_guard lock(m_Mutex);
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    // The pitch (vibrato included) is worked out afresh every this many
+    // samples; in between the fundamental turns by a fixed step. At 48 kHz a
+    // 5.5 Hz vibrato moves by less than 0.3 cents in that time, and the
+    // singer costs a few nanoseconds a sample instead of eight sines.
+    constexpr int kControlSamples = 32;
     float harmonicSum = 0;
     for (float h : m_Voice.harmonics) harmonicSum += std::fabs(h);
     if (harmonicSum <= 0) harmonicSum = 1;
     const float glide = m_Voice.attackSeconds > 0 ? 1.0f / (m_Voice.attackSeconds * static_cast<float>(sampleRate)) : 2.0f;
+    const double vibratoStep = kTwoPi * m_Voice.vibratoRateHz / sampleRate;
+    const std::size_t harmonics = m_Voice.harmonics.size();
     for (float& o : out) {
         const SungNote note = CurrentNote(sampleRate);
         const bool sounding = note.frequency > 0 && note.amplitude > 0;
-        if (sounding) m_Frequency = note.frequency;
+        if (sounding && note.frequency != m_Frequency) {
+            m_Frequency = note.frequency;
+            m_ControlCountdown = 0;
+        }
         const float targetAmp = sounding ? std::clamp(note.amplitude, 0.0f, 1.0f) : 0.0f;
         if (m_Envelope < targetAmp)
             m_Envelope = std::min(targetAmp, m_Envelope + glide);
@@ -99,18 +109,38 @@ void SynthSinger::Generate(std::span<float> out, int sampleRate) {
 
         double sample = 0;
         if (m_Envelope > 0 && m_Frequency > 0) {
-            double f = m_Frequency;
-            if (m_Voice.vibratoCents != 0)
-                f *= std::exp2(m_Voice.vibratoCents * std::sin(m_VibratoPhase) / 1200.0);
+            if (m_ControlCountdown <= 0) {
+                double f = m_Frequency;
+                if (m_Voice.vibratoCents != 0)
+                    f *= std::exp2(m_Voice.vibratoCents * std::sin(m_VibratoPhase) / 1200.0);
+                const double step = kTwoPi * f / sampleRate;
+                m_StepCos = std::cos(step);
+                m_StepSin = std::sin(step);
+                // Keeps the turning phasor on the unit circle against rounding.
+                const double length = std::sqrt(m_PhaseCos * m_PhaseCos + m_PhaseSin * m_PhaseSin);
+                m_PhaseCos /= length;
+                m_PhaseSin /= length;
+                m_ControlCountdown = kControlSamples;
+            }
+            --m_ControlCountdown;
+            // sin(k x) for k = 1, 2, ... by the recurrence s(k+1) = 2 cos(x) s(k) - s(k-1).
+            const double twoCos = 2.0 * m_PhaseCos;
+            double previous = 0;
+            double current = m_PhaseSin;
             double wave = 0;
-            for (std::size_t k = 0; k < m_Voice.harmonics.size(); ++k)
-                wave += m_Voice.harmonics[k] * std::sin(static_cast<double>(k + 1) * m_Phase);
+            for (std::size_t k = 0; k < harmonics; ++k) {
+                wave += m_Voice.harmonics[k] * current;
+                const double next = twoCos * current - previous;
+                previous = current;
+                current = next;
+            }
             sample = m_Envelope * wave / harmonicSum;
-            m_Phase += kTwoPi * f / sampleRate;
-            if (m_Phase >= kTwoPi) m_Phase -= kTwoPi;
+            const double c = m_PhaseCos * m_StepCos - m_PhaseSin * m_StepSin;
+            m_PhaseSin = m_PhaseSin * m_StepCos + m_PhaseCos * m_StepSin;
+            m_PhaseCos = c;
         }
         if (m_Voice.vibratoRateHz > 0) {
-            m_VibratoPhase += kTwoPi * m_Voice.vibratoRateHz / sampleRate;
+            m_VibratoPhase += vibratoStep;
             if (m_VibratoPhase >= kTwoPi) m_VibratoPhase -= kTwoPi;
         }
         if (m_Voice.breath > 0) {

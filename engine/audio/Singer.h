@@ -69,7 +69,13 @@ private:
     Chooser m_Chooser;
 
     std::int64_t m_Sample = 0;
-    double m_Phase = 0;        // radians of the fundamental
+    // The fundamental's phase as a point on the unit circle, and the turn it
+    // takes per sample at the current pitch (refreshed every few samples).
+    double m_PhaseCos = 1;
+    double m_PhaseSin = 0;
+    double m_StepCos = 1;
+    double m_StepSin = 0;
+    int m_ControlCountdown = 0;
     double m_VibratoPhase = 0;
     float m_Envelope = 0;      // current amplitude, gliding to the note's
     float m_Frequency = 0;     // current frequency (kept through a rest's fade-out)

@@ -277,6 +277,39 @@ TEST(SynthSinger, SingsItsSequenceOnTimeAndThenFallsSilent) {
     EXPECT_EQ(singer.samplesSung(), 4800);
 }
 
+TEST(SynthSinger, HarmonicsStayInTuneAndInPhaseOverMinutes) {
+    // The waveform written out by its definition: the fundamental and its
+    // harmonics, scaled by their sum. A singer that steps its phase instead
+    // of taking sines must still agree with it after three minutes of one
+    // note, when a drifting phase or pitch would long have shown.
+    SingerVoice voice = SingerVoice::Voice();
+    voice.vibratoCents = 0;
+    voice.breath = 0;
+    voice.attackSeconds = 0;
+    SynthSinger singer(voice);
+    constexpr double kHz = 261.63;
+    constexpr float kAmp = 0.5f;
+    singer.Hold(static_cast<float>(kHz), kAmp);
+    float sum = 0;
+    for (float h : voice.harmonics) sum += h;
+    auto expected = [&](std::int64_t n) {
+        const double phase = 2.0 * std::numbers::pi * static_cast<double>(static_cast<float>(kHz)) *
+                             static_cast<double>(n) / 48000.0;
+        double w = 0;
+        for (std::size_t k = 0; k < voice.harmonics.size(); ++k)
+            w += voice.harmonics[k] * std::sin(static_cast<double>(k + 1) * phase);
+        return kAmp * w / sum;
+    };
+    std::vector<float> block(48000);
+    for (int second = 0; second < 180; ++second) {
+        singer.Generate(block, 48000);
+        if (second != 0 && second != 179) continue;
+        const std::int64_t first = static_cast<std::int64_t>(second) * 48000;
+        for (std::size_t i = 1; i < block.size(); i += 97)
+            ASSERT_NEAR(block[i], expected(first + static_cast<std::int64_t>(i)), 2e-4) << "second " << second;
+    }
+}
+
 TEST(SynthSinger, TheSameSeedSingsTheSameVoice) {
     SynthSinger a(SingerVoice::Voice(), 3), b(SingerVoice::Voice(), 3), c(SingerVoice::Voice(), 4);
     for (auto* s : {&a, &b, &c}) s->Hold(220, 0.8f);
