@@ -4,22 +4,15 @@
 #include <exception>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-constexpr double kDueTolerance = 1e-9;
-
 // A failing step ends that step only: the frame and the other components go on.
 template <class F>
 void Guarded(const char* step, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + step + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("unknown exception in ") + step);
-    }
+    RunGuarded(step, std::forward<F>(f));
 }
 }  // namespace
 
@@ -167,13 +160,7 @@ void Scene::Resume(std::size_t index) {
     RoutineEntry& e = m_Routines[index];
     if (auto ex = h.promise().exception) {
         h.promise().exception = nullptr;
-        try {
-            std::rethrow_exception(ex);
-        } catch (const std::exception& err) {
-            Log::Error(std::string("exception in routine: ") + err.what());
-        } catch (...) {
-            Log::Error("unknown exception in routine");
-        }
+        LogStepException("routine", ex);
         e.dead = true;
     }
     if (h.done()) e.dead = true;
