@@ -40,6 +40,12 @@ bool TimerScheduler::IsScheduled(const Component* owner, std::string_view name) 
                        [&](const Timer& t) { return t.alive && t.owner == owner && t.name == name; });
 }
 
+std::optional<TimerScheduler::Pending> TimerScheduler::Find(const Component* owner, std::string_view name) const {
+    for (const Timer& t : m_Timers)
+        if (t.alive && t.owner == owner && t.name == name) return Pending{t.due, t.period};
+    return std::nullopt;
+}
+
 std::size_t TimerScheduler::count() const {
     return static_cast<std::size_t>(std::count_if(m_Timers.begin(), m_Timers.end(), [](auto& t) { return t.alive; }));
 }

@@ -32,6 +32,7 @@ class AudioMixer;
 class AudioSource;
 class Dropdown;
 class InputField;
+class Microphone;
 class MeshRenderer;
 class Text;
 class Toggle;
@@ -164,7 +165,8 @@ public:
 
     // The output sample rate the analysis runs at, Hz (0 before start-up).
     int sampleRate() const { return samplerate; }
-    // False once start-up found no microphone: the kart then drives by keys and gamepad only.
+    // False while there is no microphone (none yet, or unplugged): the kart then
+    // drives by keys and gamepad only; true again once one is back.
     bool microphoneAvailable() const { return m_MicrophoneAvailable; }
     // The custom drill's current period, seconds; 0 while it is not scheduled.
     float customPeriod() const { return m_CustomPeriod; }
@@ -183,7 +185,10 @@ protected:
     void FixedUpdate() override;
 
 private:
-    engine::Routine SetUpAudio();
+    engine::Routine KeepMicrophone();
+    bool TryStartCapture(engine::Microphone& mic, std::string& why);
+    void ReportNoMicrophone(const std::string& why);
+    void ReportMicrophoneBack();
     void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
     void ReadTuning(const std::string& text, bool atStartUp);
     void GradePitch(int rounded);
@@ -205,6 +210,7 @@ private:
 
     engine::AudioSource* m_Source = nullptr;
     std::shared_ptr<engine::AudioClip> m_Clip;
+    // True until a microphone is found missing, and again once one is back.
     bool m_MicrophoneAvailable = true;
     float m_CustomPeriod = 0;
     engine::ScopedConnection m_PeriodListener;
