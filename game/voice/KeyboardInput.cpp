@@ -331,15 +331,10 @@ void KeyboardInput::GradePitch(int rounded) {
 
 void KeyboardInput::Update() {
     AutoSteer();
-    if (m_FixedUpdateHappened) {
-        m_HopPressed = false;
-        m_BoostPressed = false;
-        m_FirePressed = false;
-        m_FixedUpdateHappened = false;
-    }
+    m_Presses.BeginFrame();
 }
 
-void KeyboardInput::FixedUpdate() { m_FixedUpdateHappened = true; }
+void KeyboardInput::FixedUpdate() { m_Presses.OnFixedStep(); }
 
 void KeyboardInput::AutoSteer() {
     const int count = static_cast<int>(waypoints.size());

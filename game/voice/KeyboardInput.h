@@ -24,6 +24,7 @@
 #include "engine/core/Transform.h"
 #include "engine/graphics/Color.h"
 #include "game/kart/IInput.h"
+#include "game/kart/PressLatch.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -137,9 +138,9 @@ public:
     // IInput.
     float Acceleration() const override { return m_Acceleration; }
     float Steering() const override { return m_Steering; }
-    bool BoostPressed() const override { return m_BoostPressed; }
-    bool FirePressed() const override { return m_FirePressed; }
-    bool HopPressed() const override { return m_HopPressed; }
+    bool BoostPressed() const override { return m_Presses.boost(); }
+    bool FirePressed() const override { return m_Presses.fire(); }
+    bool HopPressed() const override { return m_Presses.hop(); }
     bool HopHeld() const override { return m_HopHeld; }
 
     // The pitch check, every 0.2 s: analyse, round, look up, grade.
@@ -202,11 +203,9 @@ private:
 
     float m_Acceleration = 0;
     float m_Steering = 0;
-    bool m_HopPressed = false;
     bool m_HopHeld = false;
-    bool m_BoostPressed = false;
-    bool m_FirePressed = false;
-    bool m_FixedUpdateHappened = false;
+    // The voice presses no button; the latch keeps the IInput contract all the same.
+    PressLatch m_Presses;
 
     engine::AudioSource* m_Source = nullptr;
     std::shared_ptr<engine::AudioClip> m_Clip;
