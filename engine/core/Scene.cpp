@@ -8,14 +8,6 @@
 #include "engine/core/Log.h"
 
 namespace engine {
-namespace {
-// A failing step ends that step only: the frame and the other components go on.
-template <class F>
-void Guarded(const char* step, F&& f) {
-    RunGuarded(step, std::forward<F>(f));
-}
-}  // namespace
-
 Scene::Scene(Engine& engine, std::string name) : m_Engine(&engine), m_Name(std::move(name)) {}
 
 Scene::~Scene() {
@@ -54,7 +46,7 @@ void Scene::MarkDestroying(GameObject& object) {
 void Scene::CallAwake(Component& c) {
     if (c.m_Awoken) return;
     c.m_Awoken = true;
-    Guarded("Awake", [&] { c.Awake(); });
+    RunGuarded("Awake", [&] { c.Awake(); });
 }
 
 // Brings OnEnable/OnDisable in line with the component's current state.
@@ -66,13 +58,13 @@ void Scene::RefreshEnabled(Component& c) {
     if (shouldBeOn == c.m_EnabledNow) return;
     c.m_EnabledNow = shouldBeOn;
     if (shouldBeOn) {
-        Guarded("OnEnable", [&] { c.OnEnable(); });
+        RunGuarded("OnEnable", [&] { c.OnEnable(); });
         if (!c.m_Started && !c.m_StartQueued) {
             c.m_StartQueued = true;
             m_PendingStart.push_back(&c);
         }
     } else {
-        Guarded("OnDisable", [&] { c.OnDisable(); });
+        RunGuarded("OnDisable", [&] { c.OnDisable(); });
     }
 }
 
@@ -117,7 +109,7 @@ void Scene::RunPendingStarts() {
         }
         c->m_StartQueued = false;
         c->m_Started = true;
-        Guarded("Start", [&] { c->Start(); });
+        RunGuarded("Start", [&] { c->Start(); });
     }
 }
 
@@ -127,12 +119,12 @@ void Scene::RunPendingStarts() {
     for (std::size_t i = 0, n = m_Components.size(); i < n; ++i) {             \
         Component* c = m_Components[i];                                        \
         if (c->m_Started && !c->m_Destroying && c->isActiveAndEnabled())       \
-            Guarded(step, [&] { c->call(); });                                 \
+            RunGuarded(step, [&] { c->call(); });                             \
     }
 
 void Scene::FixedUpdate(float dt) {
     NK_FOR_EACH_RUNNING(FixedUpdate, "FixedUpdate")
-    for (auto& s : m_Systems) Guarded("physics step", [&] { s->FixedStep(dt); });
+    for (auto& s : m_Systems) RunGuarded("physics step", [&] { s->FixedStep(dt); });
 }
 void Scene::Update() { NK_FOR_EACH_RUNNING(Update, "Update") }
 void Scene::LateUpdate() { NK_FOR_EACH_RUNNING(LateUpdate, "LateUpdate") }
@@ -238,13 +230,13 @@ void Scene::DestroyNow(std::vector<GameObject*> roots) {
         for (auto& c : o->m_Components) {
             if (c->m_EnabledNow) {
                 c->m_EnabledNow = false;
-                Guarded("OnDisable", [&] { c->OnDisable(); });
+                RunGuarded("OnDisable", [&] { c->OnDisable(); });
             }
         }
     }
     for (GameObject* o : doomed)
         for (auto& c : o->m_Components)
-            if (c->m_Awoken) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+            if (c->m_Awoken) RunGuarded("OnDestroy", [&] { c->OnDestroy(); });
 
     // 2. Timers and routine frames before the components they point at.
     for (GameObject* o : doomed) {
