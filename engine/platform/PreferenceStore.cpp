@@ -29,12 +29,6 @@ std::string ErrnoText(const char* what, const std::filesystem::path& path) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-mode_t CurrentUmask() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 // The whole buffer, despite short writes and signals.
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -76,12 +70,10 @@ int OpenTemporaryFile(std::filesystem::path& temp) {
     } else if (errno != EISDIR && errno != ELOOP && errno != ENXIO && errno != ETXTBSY) {
         return -1;
     }
+    // Readable by the player only (mkostemp's 0600), which suits settings.
     std::string pattern = temp.string() + "-XXXXXX";
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        ::fchmod(fd, 0666 & ~CurrentUmask());
-        temp = pattern;
-    }
+    if (fd >= 0) temp = pattern;
     return fd;
 }
 
