@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
         case app::Options::Mode::Analyze: return app::RunAnalyze(options.analyzeFile, stdout, stderr, options.analyzeTuning);
         case app::Options::Mode::Play: break;
     }
+    if (options.headless && options.screenshot) {
+        // A headless run draws nothing: exiting 0 without the picture would be a lie.
+        std::fprintf(stderr, "notekart: cannot take a screenshot in a headless run (drop --headless)\n");
+        return 1;
+    }
     if (!options.headless)
         if (auto windowed = app::RunWindowed(options)) return *windowed;
     return RunHeadless(options);

@@ -52,6 +52,7 @@ public:
     }
     ~ScopedConnection() { m_Connection.Disconnect(); }
     void Disconnect() { m_Connection.Disconnect(); }
+    bool connected() const { return m_Connection.connected(); }
 
 private:
     Connection m_Connection;

@@ -23,26 +23,6 @@ const char* kUiFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
 
 ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#rrggbb" or "#rrggbbaa" into a colour; false for anything else.
-bool ParseHexColor(std::string_view s, ImU32& out) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    int v[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i < (s.size() - 1) / 2; ++i) {
-        int hi = Hex(s[1 + 2 * i]), lo = Hex(s[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return false;
-        v[i] = hi * 16 + lo;
-    }
-    out = IM_COL32(v[0], v[1], v[2], v[3]);
-    return true;
-}
-
 // Integer fields take digits and a leading sign only.
 int IntegerFilter(ImGuiInputTextCallbackData* data) {
     ImWchar c = data->EventChar;
@@ -295,90 +275,36 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
 }
 
 void UiRenderer::DrawRichText(const Text& text) {
-    const ImU32 base = ToImColor(text.color);
-    const float baseScale = text.fontSize / m_BaseFontSize;
     ImGui::PushTextWrapPos(0);
-    if (!text.richText) {
-        ImGui::SetWindowFontScale(baseScale);
-        ImGui::PushStyleColor(ImGuiCol_Text, base);
+    if (text.richText) {
+        ParseRichText(text.text, text.color, text.fontSize, m_Runs);
+        DrawRuns(m_Runs);
+    } else {
+        ImGui::SetWindowFontScale(text.fontSize / m_BaseFontSize);
+        ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(text.color));
         ImGui::TextUnformatted(text.text.c_str(), text.text.c_str() + text.text.size());
         ImGui::PopStyleColor();
-        ImGui::PopTextWrapPos();
-        return;
     }
-    // <color=#rrggbb>, <size=n> and their closing tags change the look of what
-    // follows; <b> and <i> are accepted and drawn plain (one face only). Tags
-    // nest one deep per kind, which is all labels use; anything else is text.
-    ImU32 color = base;
-    float scale = baseScale;
+    ImGui::PopTextWrapPos();
+}
+
+// Runs follow each other on a line; a break starts the next line (an empty
+// line still takes its height).
+void UiRenderer::DrawRuns(const std::vector<TextRun>& runs) {
     bool lineStarted = false;
-    const std::string& s = text.text;
-    std::size_t i = 0;
-    auto emit = [&](std::size_t from, std::size_t to) {
-        while (from < to) {
-            std::size_t nl = s.find('\n', from);
-            std::size_t end = nl == std::string::npos || nl > to ? to : nl;
-            if (end > from) {
-                if (lineStarted) ImGui::SameLine(0, 0);
-                ImGui::SetWindowFontScale(scale);
-                ImGui::PushStyleColor(ImGuiCol_Text, color);
-                ImGui::TextUnformatted(s.c_str() + from, s.c_str() + end);
-                ImGui::PopStyleColor();
-                lineStarted = true;
-            }
-            if (end < to) {
-                if (!lineStarted) ImGui::NewLine();
-                lineStarted = false;
-                from = end + 1;
-            } else {
-                from = end;
-            }
-        }
-    };
-    std::size_t runStart = 0;
-    while (i < s.size()) {
-        if (s[i] != '<') {
-            ++i;
+    for (const TextRun& run : runs) {
+        if (run.lineBreak) {
+            if (!lineStarted) ImGui::NewLine();
+            lineStarted = false;
             continue;
         }
-        std::size_t close = s.find('>', i);
-        if (close == std::string::npos) break;
-        std::string_view tag(s.c_str() + i + 1, close - i - 1);
-        bool known = true;
-        if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") {
-        } else if (tag.starts_with("color=")) {
-            ImU32 parsed;
-            known = ParseHexColor(tag.substr(6), parsed);
-            if (known) {
-                emit(runStart, i);
-                color = parsed;
-            }
-        } else if (tag == "/color") {
-            emit(runStart, i);
-            color = base;
-        } else if (tag.starts_with("size=")) {
-            int px = std::atoi(std::string(tag.substr(5)).c_str());
-            known = px > 0 && px < 400;
-            if (known) {
-                emit(runStart, i);
-                scale = static_cast<float>(px) / m_BaseFontSize;
-            }
-        } else if (tag == "/size") {
-            emit(runStart, i);
-            scale = baseScale;
-        } else {
-            known = false;
-        }
-        if (known) {
-            if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") emit(runStart, i);
-            runStart = close + 1;
-            i = close + 1;
-        } else {
-            ++i;
-        }
+        if (lineStarted) ImGui::SameLine(0, 0);
+        ImGui::SetWindowFontScale(run.fontSize / m_BaseFontSize);
+        ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(run.color));
+        ImGui::TextUnformatted(run.text.data(), run.text.data() + run.text.size());
+        ImGui::PopStyleColor();
+        lineStarted = true;
     }
-    emit(runStart, s.size());
-    ImGui::PopTextWrapPos();
 }
 
 void UiRenderer::DrawOverlay(float frameSeconds) {

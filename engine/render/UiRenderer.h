@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/System.h"
+#include "engine/render/RichText.h"
 #include "engine/render/Window.h"
 
 struct ImGuiContext;
@@ -53,6 +54,7 @@ private:
     void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
     void DrawControl(UiControl& control, glm::vec2 screen);
     void DrawRichText(const Text& text);
+    void DrawRuns(const std::vector<TextRun>& runs);
     void DrawOverlay(float frameSeconds);
 
     Window& m_Window;
@@ -61,6 +63,7 @@ private:
     bool m_Overlay = false;
     bool m_Typing = false;
     float m_BaseFontSize = 13;
+    std::vector<TextRun> m_Runs;  // reused by every rich label
     char* m_Clipboard = nullptr;  // SDL's copy of the clipboard text ImGui last asked for
     // A press and its release can arrive within one frame; the press is kept
     // for one frame so that ImGui sees the button go down at all.

@@ -24,6 +24,7 @@
 #include "engine/core/Transform.h"
 #include "engine/graphics/Color.h"
 #include "game/kart/IInput.h"
+#include "game/kart/PressLatch.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -32,6 +33,7 @@ class AudioMixer;
 class AudioSource;
 class Dropdown;
 class InputField;
+class Microphone;
 class MeshRenderer;
 class Text;
 class Toggle;
@@ -136,9 +138,9 @@ public:
     // IInput.
     float Acceleration() const override { return m_Acceleration; }
     float Steering() const override { return m_Steering; }
-    bool BoostPressed() const override { return m_BoostPressed; }
-    bool FirePressed() const override { return m_FirePressed; }
-    bool HopPressed() const override { return m_HopPressed; }
+    bool BoostPressed() const override { return m_Presses.boost(); }
+    bool FirePressed() const override { return m_Presses.fire(); }
+    bool HopPressed() const override { return m_Presses.hop(); }
     bool HopHeld() const override { return m_HopHeld; }
 
     // The pitch check, every 0.2 s: analyse, round, look up, grade.
@@ -164,7 +166,8 @@ public:
 
     // The output sample rate the analysis runs at, Hz (0 before start-up).
     int sampleRate() const { return samplerate; }
-    // False once start-up found no microphone: the kart then drives by keys and gamepad only.
+    // False while there is no microphone (none yet, or unplugged): the kart then
+    // drives by keys and gamepad only; true again once one is back.
     bool microphoneAvailable() const { return m_MicrophoneAvailable; }
     // The custom drill's current period, seconds; 0 while it is not scheduled.
     float customPeriod() const { return m_CustomPeriod; }
@@ -183,7 +186,10 @@ protected:
     void FixedUpdate() override;
 
 private:
-    engine::Routine SetUpAudio();
+    engine::Routine KeepMicrophone();
+    bool TryStartCapture(engine::Microphone& mic, std::string& why);
+    void ReportNoMicrophone(const std::string& why);
+    void ReportMicrophoneBack();
     void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
     void ReadTuning(const std::string& text, bool atStartUp);
     void GradePitch(int rounded);
@@ -197,14 +203,13 @@ private:
 
     float m_Acceleration = 0;
     float m_Steering = 0;
-    bool m_HopPressed = false;
     bool m_HopHeld = false;
-    bool m_BoostPressed = false;
-    bool m_FirePressed = false;
-    bool m_FixedUpdateHappened = false;
+    // The voice presses no button; the latch keeps the IInput contract all the same.
+    PressLatch m_Presses;
 
     engine::AudioSource* m_Source = nullptr;
     std::shared_ptr<engine::AudioClip> m_Clip;
+    // True until a microphone is found missing, and again once one is back.
     bool m_MicrophoneAvailable = true;
     float m_CustomPeriod = 0;
     engine::ScopedConnection m_PeriodListener;

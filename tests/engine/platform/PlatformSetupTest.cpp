@@ -45,4 +45,27 @@ TEST(PlatformSetupTest, ACorruptStoreStillStartsTheGame) {
     EXPECT_TRUE(std::filesystem::exists(temp / "preferences.json.corrupt"));
 }
 
+// A --data-dir that is a file, or that cannot be made, once ran silently and
+// failed every later save. It is said once, and the run goes on in memory.
+TEST(PlatformSetupTest, ADataDirThatIsAFileOrCannotBeMadeIsSaidOnceAndTheRunGoesOnInMemory) {
+    TempFolder temp;
+    TempFolder::Write(temp / "file", "x");
+    for (const auto& dir : {temp / "file", temp / "file" / "below"}) {
+        SCOPED_TRACE(dir.string());
+        engine::LogCapture log;
+        engine::Engine engine;
+        ASSERT_TRUE(app::InstallPlatform(engine, WithDataDir(dir)).ok());
+        ASSERT_THAT(log.texts(engine::LogLevel::Warning), ::testing::SizeIs(1));
+        EXPECT_THAT(log.texts(engine::LogLevel::Warning)[0], ::testing::HasSubstr(dir.string()));
+        EXPECT_THAT(log.texts(engine::LogLevel::Warning)[0], ::testing::HasSubstr("in memory"));
+        auto& store = engine.GetSystem<engine::PreferenceStore>();
+        EXPECT_FALSE(store.file().has_value());
+        store.SetInt("LapsCompleted", 1);
+        EXPECT_TRUE(store.Save().ok());
+        EXPECT_EQ(store.GetInt("LapsCompleted", 0), 1);
+        EXPECT_EQ(log.texts(engine::LogLevel::Warning).size(), 1u);
+    }
+    EXPECT_EQ(TempFolder::Read(temp / "file"), "x");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/ParticleBurst.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/math/Math.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -183,6 +184,28 @@ TEST_F(ChaseCameraTest, ClosesTheGapTheSameWayAtAnyFrameRate) {
         glm::vec3 toKart = glm::normalize(glm::vec3(10, 1, 0) - chase->transform().position());
         EXPECT_GT(glm::dot(chase->transform().forward(), toKart), 0.9999f);
     }
+}
+
+// Straight below its target the camera looks straight up. It turns there
+// exactly as the game's one look rotation does (the shortest turn from +Z),
+// not by a rule of its own.
+TEST_F(ChaseCameraTest, StraightBelowItsTargetItLooksUpAsTheMathLookRotationDoes) {
+    engine::ChaseCamera* chase = nullptr;
+    Load([&](engine::Scene& s) {
+        auto& k = s.CreateObject("Kart");
+        auto& c = s.CreateObject("Camera");
+        chase = &c.AddComponent<engine::ChaseCamera>();
+        chase->target = &k.transform();
+        chase->offset = {0, -6, 0};
+        chase->lookOffset = {0, 0, 0};
+    });
+    Step(1);
+    const glm::quat expected = engine::math::LookRotation({0, 1, 0}, {0, 1, 0});
+    EXPECT_TRUE(engine::math::RotationsEqual(chase->transform().rotation(), expected));
+    EXPECT_NEAR(chase->transform().forward().y, 1.0f, 1e-6f);
+    // The shortest turn from +Z onto +Y is a quarter turn about -X, which
+    // takes +Y to -Z: the top of the picture points backwards.
+    EXPECT_NEAR(chase->transform().up().z, -1.0f, 1e-6f);
 }
 
 class ParticleBurstTest : public testing_support::SceneFixture {};
