@@ -125,6 +125,7 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     ImVec4* colors = ImGui::GetStyle().Colors;
     colors[ImGuiCol_Button] = ImVec4(0.16f, 0.35f, 0.62f, 1.0f);
     colors[ImGuiCol_FrameBg] = ImVec4(0.12f, 0.2f, 0.33f, 1.0f);
+    colors[ImGuiCol_PopupBg].w = 1.0f;
     ImGui::GetStyle().WindowRounding = 0;
     ImGui::GetStyle().FrameRounding = 4;
     if (FILE* f = std::fopen(kUiFont, "rb")) {
@@ -245,6 +246,10 @@ void UiRenderer::Draw(Scene& scene) {
     m_MouseWheel = 0;
     // ImGui clears these at the end of each frame and adds the keyboard's own in NewFrame.
     auto navDown = [this](int i) { return m_NavHeld[i] || m_NavPressed[i]; };
+    m_NavRequested = false;
+    for (std::size_t i = 0; i < m_NavPressed.size(); ++i) m_NavRequested = m_NavRequested || m_NavPressed[i];
+    for (int sc : {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE})
+        m_NavRequested = m_NavRequested || io.KeysDown[sc];
     for (int i = 0; i < ImGuiNavInput_COUNT; ++i)
         if (navDown(i)) io.NavInputs[i] = 1.0f;
     const std::pair<int, int> stickAsDpad[] = {{kStickLeft, ImGuiNavInput_DpadLeft},
@@ -302,8 +307,10 @@ void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
     std::snprintf(name, sizeof name, "##canvas%p", static_cast<const void*>(&canvas));
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(screen.x, screen.y));
-    // A window comes to the front when it is focused: keep the canvases' order.
-    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow) && &canvas == m_Canvases.back()) ImGui::SetNextWindowFocus();
+    // Keys work the topmost canvas when nothing has the focus (at start, or
+    // after a click on the empty screen).
+    if (m_NavRequested && &canvas == m_Canvases.back() && !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow))
+        ImGui::SetNextWindowFocus();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |

@@ -72,6 +72,7 @@ private:
     // Navigation inputs, kept like the mouse buttons: held, and pressed since the last frame.
     std::array<bool, 28> m_NavHeld{};
     std::array<bool, 28> m_NavPressed{};
+    bool m_NavRequested = false;  // a navigation key or button is in use this frame
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;
