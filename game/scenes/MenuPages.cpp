@@ -125,7 +125,7 @@ void MenuBuilder::SettingsPage(engine::GameObject& page) {
     tuning.characterLimit = 5;
     tuning.SetTextWithoutNotify("440");
     // Standard text: the voice component takes "2.5" and "2,5".
-    auto& period = Add<engine::InputField>("frequency", &page, At(x, -196, w, 32), "Custom level: seconds per note");
+    auto& period = Add<engine::InputField>("frequency", &page, At(x, -196, w, 32), "Seconds per custom note");
     period.characterLimit = 8;
     period.SetTextWithoutNotify("3");
     m_Out.tunerenabled = &Add<engine::Toggle>("Tuner Toggle", &page, At(x, -152, w, 30), "Show the tuner during the race");
@@ -159,7 +159,7 @@ void MenuBuilder::ProgressColumn(engine::GameObject& page) {
     auto& name = Add<engine::InputField>("Name Field", &picker, At(x - 70, -200, w - 140, 32));
     name.placeholder = "your name";
     name.characterLimit = 24;
-    auto& submit = Add<engine::Button>("submitdisplayname", &picker, At(x + w / 2 - 60, -200, 120, 32), "Save name");
+    auto& submit = Add<engine::Button>("submitdisplayname", &picker, At(x + w / 2 - 60, -203, 120, 26), "Save name");
     s.namepicker = &picker;
     s.displayname = &name;
     s.submitdisplayname = &submit;

@@ -74,6 +74,23 @@ TEST_F(MenuWindowTest, TheMouseChoosesALevelAndOpensTheSettingsPage) {
     ASSERT_NE(ui->openDropdown(), nullptr);
     Step(2);
     Save("menu-levels.png");
+    {
+        // The open list hides what lies under it: over the next dropdown's
+        // blue arrow it is the same colour as over the bare ground.
+        const engine::render::Image picture = Pixels();
+        const glm::vec4 staff = menu.clefdropdown->layout.RectOn({1280, 720});
+        const glm::vec4 list = ui->openOptionRects().back();
+        const int x = static_cast<int>(list.x + list.z) - 12;  // right of every option's text
+        const int overArrow = static_cast<int>(staff.y + staff.w / 2);
+        const int overGround = static_cast<int>(staff.y + staff.w) + 8;  // the gap below it
+        auto at = [&](int px, int py) {
+            const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width) +
+                                   static_cast<std::size_t>(px)) * 4;
+            return glm::ivec3(picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]);
+        };
+        ASSERT_GT(list.y + list.w, overGround) << "the list reaches over the next dropdown";
+        EXPECT_EQ(at(x, overArrow), at(x, overGround));
+    }
     const glm::vec4 steering = ui->openOptionRects().at(5);
     Click(static_cast<int>(steering.x + steering.z / 2), static_cast<int>(steering.y + steering.w / 2));
     EXPECT_EQ(menu.levelselector->value(), 5);
