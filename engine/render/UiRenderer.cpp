@@ -227,6 +227,12 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
     return false;
 }
 
+void UiRenderer::SetNavInput(int input, bool down) {
+    if (input < 0 || input >= static_cast<int>(m_NavHeld.size())) return;
+    if (down && !m_NavHeld[input]) m_NavPressed[input] = true;
+    m_NavHeld[input] = down;
+}
+
 void UiRenderer::Draw(Scene& scene) {
     SDL_GL_MakeCurrent(m_Window.handle(), m_Window.glContext());
     ImGui::SetCurrentContext(m_Context);
@@ -384,12 +390,6 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
     }
     ImGui::EndDisabled();
     ImGui::EndChild();
-}
-
-void UiRenderer::SetNavInput(int input, bool down) {
-    if (input < 0 || input >= static_cast<int>(m_NavHeld.size())) return;
-    if (down && !m_NavHeld[input]) m_NavPressed[input] = true;
-    m_NavHeld[input] = down;
 }
 
 void UiRenderer::DrawRichText(const Text& text) {
