@@ -276,7 +276,7 @@ protected:
 TEST_F(UiNavigationTest, TabAndTheArrowsMoveTheFocusAndEnterOrSpaceChoose) {
     Tap(SDL_SCANCODE_TAB);
     Tap(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(clicked.size(), 1u) << "Tab gives the menu's first control the focus, Enter clicks it";
+    ASSERT_EQ(clicked.size(), 1u) << "Tab gives a control the focus, Enter clicks it";
     const std::string first = clicked[0];
     Tap(SDL_SCANCODE_TAB);
     Tap(SDL_SCANCODE_RETURN);
