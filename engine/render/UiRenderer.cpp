@@ -325,6 +325,8 @@ void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
                                    ImGuiWindowFlags_NoBringToFrontOnFocus;
     const bool open = ImGui::Begin(name, nullptr, flags);
     ImGui::PopStyleVar(2);
+    if (open && canvas.background.a > 0)
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), ToImColor(canvas.background));
     // Copy first: a click may switch pages, which changes what is active.
     if (open)
         for (std::size_t i = 0; i < m_Controls.size(); ++i) DrawControl(*m_Controls[i], screen);

@@ -203,6 +203,7 @@ MenuControls BuildMenu(engine::Scene& scene, const MenuLinks& links) {
     auto& canvasObject = scene.CreateObject("Menu Canvas");
     out.menuCanvas = &canvasObject.AddComponent<engine::Canvas>();
     out.menuCanvas->sortOrder = 10;  // over the race overlays
+    out.menuCanvas->background = {0.03f, 0.05f, 0.1f, 0.6f};
     out.mainMenu = &canvasObject.AddComponent<KartGame::UI::MainUIController>();
     auto& mainPage = build.Group("Main Page", &canvasObject);
     auto& settingsPage = build.Group("Settings Page", &canvasObject);

@@ -288,3 +288,23 @@ TEST_F(MetaGameControllerTest, SetActivePanelShowsOnePageAndOutOfRangeHidesAll) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MetaGameControllerTest, TheStartMenuLetsGameTimeCreepWhileTheOpenedMenuStopsIt) {
+    StartGame();
+    // 100 frames of 0.02 s at scale 0.00001: 0.00002 s of game time, far from
+    // any 0.02 s fixed step or timer, but not nothing.
+    const double before = engine.time().timeAsDouble();
+    Step(100, 0.02);
+    const double crept = engine.time().timeAsDouble() - before;
+    EXPECT_NEAR(crept, 100 * 0.02 * 0.00001, 1e-9);
+
+    menu.toggler->Click();
+    menu.toggler->Click();  // opened by the player: scale 0
+    const double paused = engine.time().timeAsDouble();
+    Step(100, 0.02);
+    EXPECT_EQ(engine.time().timeAsDouble(), paused);
+}
+
+}  // namespace
