@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +21,30 @@ namespace {
 
 constexpr float kFontPixels = 18;
 const char* kUiFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+// Latin-1, the dashes and arrows, and the flat, natural and sharp signs the
+// menus write note names with (FreeSans has them).
+const ImWchar kUiGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2190, 0x2193, 0x266D, 0x266F, 0};
+
+// A stick pushed less than this far does not move the menu's focus.
+constexpr float kStickDeadZone = 0.5f;
+// Flags past ImGui's inputs: the left stick, pushed, counts as the d-pad.
+constexpr int kStickLeft = ImGuiNavInput_COUNT, kStickRight = kStickLeft + 1, kStickUp = kStickLeft + 2,
+              kStickDown = kStickLeft + 3;
+static_assert(kStickDown < 28, "UiRenderer keeps one flag per navigation input");
+
+// Which navigation input a controller button stands for, or -1.
+int NavInputForPad(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return ImGuiNavInput_Activate;
+        case SDL_CONTROLLER_BUTTON_B: return ImGuiNavInput_Cancel;
+        case SDL_CONTROLLER_BUTTON_Y: return ImGuiNavInput_Input;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ImGuiNavInput_DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ImGuiNavInput_DpadRight;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return ImGuiNavInput_DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return ImGuiNavInput_DpadDown;
+        default: return -1;
+    }
+}
 
 ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
@@ -40,6 +65,10 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     io.IniFilename = nullptr;  // layout comes from the controls, never from a file
     io.LogFilename = nullptr;
     io.BackendPlatformName = "notekart_sdl2";
+    // The menus are worked by keyboard and controller too: arrows, d-pad or
+    // stick move the focus, Space, Enter or A choose, Escape or B back out.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
     io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
     io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
     io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
@@ -76,11 +105,12 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     ImVec4* colors = ImGui::GetStyle().Colors;
     colors[ImGuiCol_Button] = ImVec4(0.16f, 0.35f, 0.62f, 1.0f);
     colors[ImGuiCol_FrameBg] = ImVec4(0.12f, 0.2f, 0.33f, 1.0f);
+    colors[ImGuiCol_PopupBg].w = 1.0f;
     ImGui::GetStyle().WindowRounding = 0;
     ImGui::GetStyle().FrameRounding = 4;
     if (FILE* f = std::fopen(kUiFont, "rb")) {
         std::fclose(f);
-        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels);
+        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels, nullptr, kUiGlyphs);
         m_BaseFontSize = kFontPixels;
     } else {
         io.Fonts->AddFontDefault();
@@ -126,17 +156,48 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const int sc = e.key.keysym.scancode;
-            if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = down;
             const Uint16 mod = e.key.keysym.mod;
+            // Outside a text field, Tab walks through every control (ImGui's own
+            // Tab stops at text fields only) and Enter chooses, like Space.
+            const bool navKey = !m_Typing && (sc == SDL_SCANCODE_TAB || sc == SDL_SCANCODE_RETURN);
+            if (navKey && !e.key.repeat) {
+                if (sc == SDL_SCANCODE_RETURN) {
+                    SetNavInput(ImGuiNavInput_Activate, down);
+                } else if (down) {
+                    SetNavInput((mod & KMOD_SHIFT) ? ImGuiNavInput_KeyUp_ : ImGuiNavInput_KeyDown_, true);
+                } else {
+                    SetNavInput(ImGuiNavInput_KeyUp_, false);
+                    SetNavInput(ImGuiNavInput_KeyDown_, false);
+                }
+            }
+            if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown) && !(navKey && down && sc == SDL_SCANCODE_TAB))
+                io.KeysDown[sc] = down;
             io.KeyShift = (mod & KMOD_SHIFT) != 0;
             io.KeyCtrl = (mod & KMOD_CTRL) != 0;
             io.KeyAlt = (mod & KMOD_ALT) != 0;
             io.KeySuper = (mod & KMOD_GUI) != 0;
             if (down && !e.key.repeat && sc == SDL_SCANCODE_F3) m_Overlay = !m_Overlay;
+            // Escape closes an open dropdown and nothing else: the menu stays.
+            if (down && sc == SDL_SCANCODE_ESCAPE && m_OpenDropdown) return true;
             // A key going down while typing belongs to the field; a key going up
             // is passed on, or a key held before typing began would stay held.
             return down && m_Typing;
         }
+        // Controllers drive the game too: their events are never kept from it.
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (int nav = NavInputForPad(e.cbutton.button); nav >= 0)
+                SetNavInput(nav, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+                // ImGui's own stick inputs scroll; the menus want the stick to move the focus like the d-pad.
+                SetNavInput(x ? kStickLeft : kStickUp, v <= -kStickDeadZone);
+                SetNavInput(x ? kStickRight : kStickDown, v >= kStickDeadZone);
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_MouseHeld = {};
@@ -144,6 +205,12 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
         default: break;
     }
     return false;
+}
+
+void UiRenderer::SetNavInput(int input, bool down) {
+    if (input < 0 || input >= static_cast<int>(m_NavHeld.size())) return;
+    if (down && !m_NavHeld[input]) m_NavPressed[input] = true;
+    m_NavHeld[input] = down;
 }
 
 void UiRenderer::Draw(Scene& scene) {
@@ -163,6 +230,21 @@ void UiRenderer::Draw(Scene& scene) {
     }
     io.MouseWheel = m_MouseWheel;
     m_MouseWheel = 0;
+    // ImGui clears these at the end of each frame and adds the keyboard's own in NewFrame.
+    auto navDown = [this](int i) { return m_NavHeld[i] || m_NavPressed[i]; };
+    m_NavRequested = false;
+    for (std::size_t i = 0; i < m_NavPressed.size(); ++i) m_NavRequested = m_NavRequested || m_NavPressed[i];
+    for (int sc : {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE})
+        m_NavRequested = m_NavRequested || io.KeysDown[sc];
+    for (int i = 0; i < ImGuiNavInput_COUNT; ++i)
+        if (navDown(i)) io.NavInputs[i] = 1.0f;
+    const std::pair<int, int> stickAsDpad[] = {{kStickLeft, ImGuiNavInput_DpadLeft},
+                                               {kStickRight, ImGuiNavInput_DpadRight},
+                                               {kStickUp, ImGuiNavInput_DpadUp},
+                                               {kStickDown, ImGuiNavInput_DpadDown}};
+    for (auto [stick, dpad] : stickAsDpad)
+        if (navDown(stick)) io.NavInputs[dpad] = 1.0f;
+    m_NavPressed = {};
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -203,27 +285,45 @@ void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
         for (const Transform* child : t.children()) self(self, *child);
     };
     walk(walk, canvas.transform());
+    // One window per canvas, so that keyboard and controller navigation moves
+    // across all of its controls; each control is a child window of it at its
+    // own rectangle. The canvas window itself takes no mouse input, so the
+    // empty parts of a canvas never hide the controls of another.
+    char name[48];
+    std::snprintf(name, sizeof name, "##canvas%p", static_cast<const void*>(&canvas));
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(screen.x, screen.y));
+    // Keys work the topmost canvas when nothing has the focus (at start, or
+    // after a click on the empty screen).
+    if (m_NavRequested && &canvas == m_Canvases.back() && !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow))
+        ImGui::SetNextWindowFocus();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoMouseInputs | ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+    const bool open = ImGui::Begin(name, nullptr, flags);
+    ImGui::PopStyleVar(2);
+    if (open && canvas.background.a > 0)
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), ToImColor(canvas.background));
     // Copy first: a click may switch pages, which changes what is active.
-    for (std::size_t i = 0; i < m_Controls.size(); ++i) DrawControl(*m_Controls[i], screen);
+    if (open)
+        for (std::size_t i = 0; i < m_Controls.size(); ++i) DrawControl(*m_Controls[i], screen);
+    ImGui::End();
 }
 
 void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
     const glm::vec4 rect = control.layout.RectOn(screen);
     char name[40];
     std::snprintf(name, sizeof name, "##ui%p", static_cast<const void*>(&control));
-    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
-    ImGui::SetNextWindowSize(ImVec2(rect.z, rect.w));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav;
-    const bool open = ImGui::Begin(name, nullptr, flags);
-    ImGui::PopStyleVar(3);
-    if (!open) {
-        ImGui::End();
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NavFlattened;
+    // A zero size would mean "fill the parent" to ImGui.
+    if (!ImGui::BeginChild(name, ImVec2(std::max(rect.z, 1.0f), std::max(rect.w, 1.0f)), false, flags)) {
+        ImGui::EndChild();
         return;
     }
     const char* label = control.label.empty() ? "##c" : control.label.c_str();
@@ -271,7 +371,7 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         if (ImGui::IsItemDeactivated()) field->EndEdit();
     }
     ImGui::EndDisabled();
-    ImGui::End();
+    ImGui::EndChild();
 }
 
 void UiRenderer::DrawRichText(const Text& text) {

@@ -51,6 +51,8 @@ public:
 
 private:
     bool HandleEvent(const SDL_Event& e);
+    // A navigation input (ImGuiNavInput_*, or the stick's four directions) held by a key, button or stick.
+    void SetNavInput(int input, bool down);
     void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
     void DrawControl(UiControl& control, glm::vec2 screen);
     void DrawRichText(const Text& text);
@@ -70,6 +72,10 @@ private:
     std::array<bool, 3> m_MouseHeld{};
     std::array<bool, 3> m_MousePressed{};
     float m_MouseWheel = 0;
+    // Navigation inputs, kept like the mouse buttons: held, and pressed since the last frame.
+    std::array<bool, 28> m_NavHeld{};
+    std::array<bool, 28> m_NavPressed{};
+    bool m_NavRequested = false;  // a navigation key or button is in use this frame
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;
