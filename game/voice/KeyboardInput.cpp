@@ -96,6 +96,8 @@ void KeyboardInput::Start() {
     }
     spectrum.assign(static_cast<std::size_t>(binSize), 0.0f);
     m_Samples.assign(static_cast<std::size_t>(qSamples), 0.0f);
+    m_PitchBlock.assign(static_cast<std::size_t>(2 * binSize), 0.0f);
+    if (!listeningselector) ReadStoredListening();
     peaks.clear();
     peaks.reserve(static_cast<std::size_t>(binSize));
 
@@ -229,6 +231,12 @@ void KeyboardInput::AnalyzeSound() {
     dbValue = r.db;
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
+    if (listeningMode() == ListeningMode::Precise) {
+        HearFundamental();
+    } else {
+        heardPitchValue = 0;
+        heardConfidence = 0;
+    }
 }
 
 void KeyboardInput::ScheduledUpdate() {
@@ -237,6 +245,11 @@ void KeyboardInput::ScheduledUpdate() {
 }
 
 void KeyboardInput::CheckPitch() {
+    if (listeningMode() == ListeningMode::Precise) {
+        CheckPitchPrecisely();
+        ShowTunerReadout();
+        return;
+    }
     const int r = RoundHalfToEven(ammendedPitchValue);
     if (Holds(forwardvalues, r)) {
         m_Acceleration = 1.0f;
@@ -255,12 +268,17 @@ void KeyboardInput::CheckPitch() {
             m_Steering = 0.0f;
         }
     }
+    ShowTunerReadout();
 }
 
 void KeyboardInput::GradePitch(int rounded) {
     const int d = rounded - tuningnumber;
     // A pitch just above 440 Hz was halved by the folding; give A its octave back.
     const int x = (intunevalue == 440 && d >= 220 && d <= 227) ? 2 * d : d;
+    GradeAtReference(x);
+}
+
+void KeyboardInput::GradeAtReference(int x) {
     const int c = intunevalue;
     const TunerBand* band = nullptr;
     if (x >= c - 3 && x <= c + 3)
