@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/ui/AddedPreferenceKeys.h"
 
 namespace app {
 
@@ -14,7 +15,13 @@ engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
     // The log goes beside the records, so a player can send it along with a bug report.
     if (data.EnsureExists() && !engine::Log::SetLogFile((folders->data / "notekart.log").string()))
         engine::Log::Warning("cannot write the log file in " + folders->data.string());
-    engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
+    auto& store = engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
+    // --listen is the player's choice made before the game starts: kept as if
+    // picked on the settings page, which then shows it.
+    if (options.listening) {
+        store.SetInt(AddedPreferenceKeys::listening.key, static_cast<int>(*options.listening));
+        (void)store.Save();  // a failed save is logged by the store; the choice holds for this run
+    }
     return engine::Ok{};
 }
 

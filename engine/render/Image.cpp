@@ -1,7 +1,10 @@
 #include "engine/render/Image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/core/Assert.h"
 
@@ -30,8 +33,27 @@ Status WritePng(const std::string& path, const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
         return Error{"cannot write an empty picture to " + path};
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
-        return Error{"could not write " + path};
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(image.rgba.data(), image.width * 4, image.width, image.height, 4, &length);
+    if (!png) return Error{"could not encode the picture for " + path};
+    // Every write and the close are checked: a full disk must not leave a
+    // torn file behind that looks written.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        const int why = errno;
+        STBIW_FREE(png);
+        return Error{"could not write " + path + ": " + std::strerror(why)};
+    }
+    const bool written = std::fwrite(png, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length) &&
+                         std::fflush(file) == 0;
+    int why = errno;
+    STBIW_FREE(png);
+    const bool closed = std::fclose(file) == 0;
+    if (written && !closed) why = errno;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        return Error{"could not write " + path + ": " + std::strerror(why)};
+    }
     return Ok{};
 }
 
