@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "engine/core/Assert.h"
 
@@ -44,6 +45,9 @@ Status WritePng(const std::string& path, const Image& image) {
         STBIW_FREE(png);
         return Error{"could not write " + path + ": " + std::strerror(why)};
     }
+    // Only a torn regular file is removed afterwards, never a device or whatever else the path names.
+    struct stat info {};
+    const bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     const bool written = std::fwrite(png, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length) &&
                          std::fflush(file) == 0;
     int why = errno;
@@ -51,7 +55,7 @@ Status WritePng(const std::string& path, const Image& image) {
     const bool closed = std::fclose(file) == 0;
     if (written && !closed) why = errno;
     if (!written || !closed) {
-        std::remove(path.c_str());
+        if (regular) std::remove(path.c_str());
         return Error{"could not write " + path + ": " + std::strerror(why)};
     }
     return Ok{};
