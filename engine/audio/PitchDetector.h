@@ -82,6 +82,7 @@ private:
     float* m_Time = nullptr;    // m_Padded reals, FFTW-aligned
     void* m_Freq = nullptr;     // m_Padded / 2 + 1 fftwf_complex
     std::vector<float> m_Nsdf;
+    std::vector<int> m_Keys;  // lags of the key maxima of the last Detect
     std::size_t m_NsdfLength = 0;
 };
 

@@ -47,6 +47,10 @@ inline std::vector<Instrument> Instruments() {
         {"voice-ah", Voiced({0.6f, 1.0f, 0.9f, 0.4f, 0.25f, 0.15f, 0.1f}, 30, 0.03f)},
         // A wide operatic vibrato.
         {"voice-vibrato", Voiced({1.0f, 0.7f, 0.45f, 0.25f, 0.12f}, 45, 0.02f)},
+        // A breathy, hushed voice: noise a fifth of the tone's level.
+        {"voice-breathy", Voiced({1.0f, 0.4f, 0.2f, 0.1f}, 25, 0.2f)},
+        // A horn whose fundamental is nearly missing: the second harmonic six times louder.
+        {"horn", Voiced({0.15f, 1.0f, 0.8f, 0.6f, 0.45f, 0.3f, 0.2f}, 8, 0.02f)},
     };
 }
 
