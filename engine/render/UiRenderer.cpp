@@ -100,7 +100,10 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     ImGui::GetStyle().FrameRounding = 4;
     if (FILE* f = std::fopen(kUiFont, "rb")) {
         std::fclose(f);
-        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels);
+        // Latin-1 (the cent sign among it), the dashes, the true minus sign of
+        // the tuner's read-out ("A4 \u221212\u00a2") and the musical accidentals.
+        static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2015, 0x2212, 0x2212, 0x266D, 0x266F, 0};
+        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels, nullptr, kRanges);
         m_BaseFontSize = kFontPixels;
     } else {
         io.Fonts->AddFontDefault();
