@@ -274,3 +274,25 @@ TEST_F(AnalyzeOptions, NotSoundWithAPlotIsOneLineAndNoPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long recording reports how far the analysis is, against its length.
+TEST_F(AnalyzeOptions, ALongAnalysisReportsItsProgress) {
+    const int rate = 4000;
+    std::vector<float> s(static_cast<std::size_t>(rate) * 65, 0.0f);
+    const auto path = (dir / "long.wav").string();
+    ASSERT_TRUE(engine::WriteWav(path, s, 1, rate).ok());
+    std::vector<std::pair<double, double>> reports;
+    app::AnalyzeSettings settings;
+    settings.onProgress = [&](double done, double total) { reports.emplace_back(done, total); };
+    int rows = 0;
+    ASSERT_TRUE(app::AnalyzeRecording(path, [&](const app::AnalysisRow&) { ++rows; }, settings).ok());
+    EXPECT_EQ(rows, 325);
+    ASSERT_GE(reports.size(), 60u);
+    for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
+    EXPECT_DOUBLE_EQ(reports.back().second, 65.0);
+    EXPECT_LE(reports.back().first, 65.0);
+}
+
+}  // namespace
