@@ -133,16 +133,30 @@ double TimeStep(double duration, int span, int pixels) {
 void DrawNoteGrid(Canvas& c, const PlotLayout& l) {
     c.Fill(l.left, l.pitchTop, l.right, l.pitchBottom, kPanel);
     const float rowPixels = (l.pitchBottom - l.pitchTop) / static_cast<float>(l.highestSemitone() - l.lowestSemitone());
-    // Labels as large as a row allows; when rows are tight, only the naturals, then only the Cs.
+    // Labels as large as a row allows; when rows are tight, only the naturals
+    // that keep clear of their neighbours, and always the Cs.
     const int labelPixels = std::clamp(static_cast<int>(rowPixels * 0.85f), 9, 14);
-    const int every = rowPixels >= 10.0f ? 1 : (rowPixels >= 5.0f ? 2 : 12);
+    const bool everyRow = rowPixels >= labelPixels;
+    auto isSharp = [](int pc) { return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; };
+    std::vector<float> labelled;
+    auto clear = [&](float y) {
+        for (float other : labelled)
+            if (std::fabs(other - y) < labelPixels + 1.0f) return false;
+        return true;
+    };
+    auto label = [&](int s) {
+        const float y = l.SemitoneY(s);
+        c.Text(NoteLabel(s), static_cast<float>(l.left - 6), y + labelPixels * 0.35f, labelPixels, kInk, 1.0f);
+        labelled.push_back(y);
+    };
     for (int s = l.lowestSemitone(); s <= l.highestSemitone(); ++s) {
         const int pc = PitchClassOf(s);
-        const bool sharp = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
-        const float y = l.SemitoneY(s);
-        c.HorizontalLine(l.left, l.right, y, pc == 0 ? kGridC : (sharp ? kGridSharp : kGridNatural));
-        const bool labelled = every == 1 || (every == 2 && !sharp) || pc == 0;
-        if (labelled) c.Text(NoteLabel(s), static_cast<float>(l.left - 6), y + labelPixels * 0.35f, labelPixels, kInk, 1.0f);
+        c.HorizontalLine(l.left, l.right, l.SemitoneY(s), pc == 0 ? kGridC : (isSharp(pc) ? kGridSharp : kGridNatural));
+        if (pc == 0) label(s);
+    }
+    for (int s = l.lowestSemitone(); s <= l.highestSemitone(); ++s) {
+        const int pc = PitchClassOf(s);
+        if (pc != 0 && (everyRow || !isSharp(pc)) && clear(l.SemitoneY(s))) label(s);
     }
 }
 
