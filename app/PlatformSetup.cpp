@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/ui/AddedPreferenceKeys.h"
 
 namespace app {
 
@@ -31,6 +32,13 @@ engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
         engine.AddSystem<engine::PreferenceStore>();
     } else {
         engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
+    }
+    // --listen is the player's choice made before the game starts: kept as if
+    // picked on the settings page, which then shows it.
+    if (options.listening) {
+        auto& store = engine.GetSystem<engine::PreferenceStore>();
+        store.SetInt(AddedPreferenceKeys::listening.key, static_cast<int>(*options.listening));
+        (void)store.Save();  // a failed save is logged by the store; the choice holds for this run
     }
     return engine::Ok{};
 }

@@ -21,9 +21,10 @@ namespace {
 
 constexpr float kFontPixels = 18;
 const char* kUiFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
-// Latin-1, the dashes and arrows, and the flat, natural and sharp signs the
-// menus write note names with (FreeSans has them).
-const ImWchar kUiGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2190, 0x2193, 0x266D, 0x266F, 0};
+// Latin-1 (the cent sign among it), the dashes and arrows, the true minus
+// sign of the tuner's read-out ("A4 \u221212\u00a2"), and the flat, natural
+// and sharp signs the menus write note names with (FreeSans has them all).
+const ImWchar kUiGlyphs[] = {0x0020, 0x00FF, 0x2010, 0x2015, 0x2190, 0x2193, 0x2212, 0x2212, 0x266D, 0x266F, 0};
 
 // A stick pushed less than this far does not move the menu's focus.
 constexpr float kStickDeadZone = 0.5f;

@@ -98,11 +98,15 @@ void KeyboardInput::Start() {
     }
     spectrum.assign(static_cast<std::size_t>(binSize), 0.0f);
     m_Samples.assign(static_cast<std::size_t>(qSamples), 0.0f);
+    m_PitchBlock.assign(static_cast<std::size_t>(2 * binSize), 0.0f);
+    if (!listeningselector) ReadStoredListening();
     peaks.clear();
     peaks.reserve(static_cast<std::size_t>(binSize));
 
     engine::AudioSystem* audio = engine::AudioOf(*this);
     samplerate = audio ? audio->outputSampleRate() : 48000;
+    // Planned now, so that switching to precise listening allocates nothing per block.
+    m_Detector.Prepare(2 * binSize, samplerate);
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();
     // Asks for the microphone until there is one, and again whenever it goes.
@@ -275,6 +279,12 @@ void KeyboardInput::AnalyzeSound() {
     dbValue = r.db;
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
+    if (listeningMode() == ListeningMode::Precise) {
+        HearFundamental();
+    } else {
+        heardPitchValue = 0;
+        heardConfidence = 0;
+    }
 }
 
 void KeyboardInput::ScheduledUpdate() {
@@ -283,6 +293,11 @@ void KeyboardInput::ScheduledUpdate() {
 }
 
 void KeyboardInput::CheckPitch() {
+    if (listeningMode() == ListeningMode::Precise) {
+        CheckPitchPrecisely();
+        ShowTunerReadout();
+        return;
+    }
     const int r = RoundHalfToEven(ammendedPitchValue);
     if (Holds(forwardvalues, r)) {
         m_Acceleration = 1.0f;
@@ -301,12 +316,17 @@ void KeyboardInput::CheckPitch() {
             m_Steering = 0.0f;
         }
     }
+    ShowTunerReadout();
 }
 
 void KeyboardInput::GradePitch(int rounded) {
     const int d = rounded - tuningnumber;
     // A pitch just above 440 Hz was halved by the folding; give A its octave back.
     const int x = (intunevalue == 440 && d >= 220 && d <= 227) ? 2 * d : d;
+    GradeAtReference(x);
+}
+
+void KeyboardInput::GradeAtReference(int x) {
     const int c = intunevalue;
     const TunerBand* band = nullptr;
     if (x >= c - 3 && x <= c + 3)

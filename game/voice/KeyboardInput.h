@@ -23,8 +23,10 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/graphics/Color.h"
+#include "engine/audio/PitchDetector.h"
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
+#include "game/voice/Listening.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -132,6 +134,26 @@ public:
     // scene links none, start-up makes its own line at the top of the screen.
     engine::Text* microphonestatus = nullptr;
 
+    // How the voice is heard (Listening.h). The dropdown, when the scene links
+    // one, decides at every pitch check (index 0 classic, 1 precise), so a
+    // change in the settings counts at once; without one, `listening` does,
+    // read from the stored preference at start-up.
+    engine::Dropdown* listeningselector = nullptr;
+    ListeningMode listening = ListeningMode::Classic;
+    ListeningMode listeningMode() const;
+    // The tuner's read-out of the heard pitch, "A4 −12¢", written at every
+    // pitch check in both modes: the heard pitch before folding (classic) or
+    // the fundamental (precise). Not owned; nothing is written when unlinked.
+    engine::Text* tunerreadout = nullptr;
+    // Read-outs of the precise analysis (0 while classic, or unvoiced).
+    float heardPitchValue = 0;  // Hz, the fundamental
+    float heardConfidence = 0;  // 0..1
+    // The sounding notes (1 C .. 12 B) of the sets the drills selected last, 0 for none:
+    // what precise listening compares the pitch with.
+    int forwardnote = 0;
+    int leftnote = 0;   // steering level
+    int rightnote = 0;  // steering level
+
     KeyboardInput();
     ~KeyboardInput() override;
 
@@ -193,6 +215,12 @@ private:
     void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
     void ReadTuning(const std::string& text, bool atStartUp);
     void GradePitch(int rounded);
+    void GradeAtReference(int x);
+    // The precise half of the component (KeyboardInputListening.cpp).
+    void ReadStoredListening();
+    void HearFundamental();
+    void CheckPitchPrecisely();
+    void ShowTunerReadout();
     void AutoSteer();
     bool DownArrowHeld() const;
 
@@ -200,6 +228,8 @@ private:
     std::vector<float> spectrum;
     std::vector<float> m_Samples;
     int samplerate = 0;
+    engine::PitchDetector m_Detector;
+    std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
 
     float m_Acceleration = 0;
     float m_Steering = 0;

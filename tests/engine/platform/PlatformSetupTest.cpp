@@ -68,4 +68,27 @@ TEST(PlatformSetupTest, ADataDirThatIsAFileOrCannotBeMadeIsSaidOnceAndTheRunGoes
     EXPECT_EQ(TempFolder::Read(temp / "file"), "x");
 }
 
+// --listen is kept as the player's choice: this run and the next one without
+// the flag listen the same way; a run without it leaves the choice alone.
+TEST(PlatformSetupTest, ListenIsStoredAsTheListeningChoice) {
+    TempFolder temp;
+    auto options = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--headless", "--data-dir", temp.path().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto parsed = app::ParseCommandLine(args);
+        EXPECT_TRUE(parsed.ok());
+        return *parsed;
+    };
+    for (const auto& [flag, stored] : {std::pair{"precise", 1}, std::pair{"classic", 0}}) {
+        {
+            engine::Engine engine;
+            ASSERT_TRUE(app::InstallPlatform(engine, options({"--listen", flag})).ok());
+            EXPECT_EQ(engine.GetSystem<engine::PreferenceStore>().GetInt("listening", -1), stored) << flag;
+        }
+        engine::Engine next;
+        ASSERT_TRUE(app::InstallPlatform(next, options({})).ok());
+        EXPECT_EQ(next.GetSystem<engine::PreferenceStore>().GetInt("listening", -1), stored) << flag;
+    }
+}
+
 }  // namespace

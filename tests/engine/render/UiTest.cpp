@@ -321,4 +321,30 @@ TEST_F(UiNavigationTest, AControllerDpadMovesTheFocusAndAChooses) {
     EXPECT_TRUE(toggle->isOn()) << "two pushes down from the second button reach the toggle";
 }
 
+// The tuner's read-out ("A4 −12¢") needs the true minus sign, the cent sign
+// and the dash of "no pitch": each is drawn as itself, not as the "?" that
+// stands in for a glyph the font atlas lacks.
+TEST_F(UiTest, TheTunerSignsAreDrawnAsThemselves) {
+    engine::Text* text = nullptr;
+    Load([&](engine::Scene& s) {
+        auto& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        text = &s.CreateObject("readout", &canvas).AddComponent<engine::Text>();
+        text->layout = {{0.5f, 0.5f}, {0, 0}, {200, 60}};
+        text->fontSize = 40;
+    });
+    auto picture = [&](const char* value) {
+        text->SetText(value);
+        Step(2);
+        return Pixels();
+    };
+    const auto fallback = picture("?");
+    const auto blank = picture("");
+    for (const char* sign : {"\u2212", "\u00a2", "\u2013"}) {
+        const auto drawn = picture(sign);
+        EXPECT_NE(drawn.rgba, fallback.rgba) << sign;
+        EXPECT_NE(drawn.rgba, blank.rgba) << sign;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // A scene with the voice component wired as the game wires it: offline audio
 // with the synthesized singer as the microphone, scripted keys, the level
 // dropdown, the two text fields, the tuner renderer and marker, waypoints.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct VoiceOptions {
     engine::SingerVoice singerVoice = engine::SingerVoice::Pure();
     std::string tuningText = "440";
     std::string periodText = "4";
+    // Run last in the scene builder, for what a test adds to the voice's scene.
+    std::function<void(engine::Scene&, KartGame::KartSystems::KeyboardInput&)> extra;
 };
 
 class VoiceFixture : public testing_support::SceneFixture {
@@ -96,6 +99,7 @@ protected:
             voice->minDist = 5;
             voice->masterMixer = &audio->mixer();
             voice->microphonestatus = status;
+            if (options.extra) options.extra(s, *voice);
         });
     }
 
