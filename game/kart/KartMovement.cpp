@@ -175,12 +175,13 @@ KartMovement::StepInput KartMovement::ReadInput() {
     in.hopPressed = m_Input->HopPressed();
     in.hopHeld = m_Input->HopHeld();
     if (!std::isfinite(in.acceleration) || !std::isfinite(in.steering)) {
+        // A broken input drives nothing at all (not even straight on): the
+        // kart rolls to a stop and waits for numbers again.
         if (!m_WarnedBadInput)
             engine::Log::Warning("KartMovement on '" + gameObject().name() +
-                                 "': the drive input is not a finite number; it counts as 0");
+                                 "': the drive input is not a finite number; the kart takes no input while it lasts");
         m_WarnedBadInput = true;
-        if (!std::isfinite(in.acceleration)) in.acceleration = 0;
-        if (!std::isfinite(in.steering)) in.steering = 0;
+        in = StepInput{};
     }
     return in;
 }

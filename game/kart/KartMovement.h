@@ -137,7 +137,7 @@ protected:
 private:
     friend struct KartMovementProbe;  // tests reach the ground probe directly
 
-    // The input of one step, read once and with non-finite values taken as 0.
+    // The input of one step, read once; none at all while a value is not a finite number.
     struct StepInput {
         float acceleration = 0;
         float steering = 0;
