@@ -192,8 +192,7 @@ int PhysicsWorld::SphereCastAll(const Ray& ray, float radius, std::span<RaycastH
         m_Impl->world.contactTest(&probe, cb);
     }
     // Of several contacts with one collider the deepest is kept: deepest first, then all at distance 0.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& x, const Candidate& y) { return x.distance < y.distance; });
+    physics_detail::SortByDistance(candidates);
     auto& excluded = m_Impl->excluded;
     excluded.clear();
     for (Candidate& c : candidates) {

@@ -106,6 +106,17 @@ struct Filter {
     }
 };
 
+// Nearest first, equal distances in the order found. An insertion sort: the
+// lists are short, and std::stable_sort would take a heap buffer per query.
+inline void SortByDistance(std::vector<Candidate>& candidates) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        Candidate c = candidates[i];
+        std::size_t j = i;
+        for (; j > 0 && c.distance < candidates[j - 1].distance; --j) candidates[j] = candidates[j - 1];
+        candidates[j] = c;
+    }
+}
+
 inline Body* BodyOf(const btCollisionObject* object) {
     Collider* c = ColliderOf(object);
     return c ? c->physicsBody() : nullptr;
@@ -168,8 +179,7 @@ struct PhysicsWorld::Impl {
     // Sorts the candidates nearest first and writes at most out.size(), one per collider.
     template <class Out, class Write>
     int Pick(std::span<Out> out, Write write) const {
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        physics_detail::SortByDistance(candidates);
         int n = 0;
         for (const Candidate& c : candidates) {
             if (static_cast<std::size_t>(n) >= out.size()) break;

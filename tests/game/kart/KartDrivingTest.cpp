@@ -291,6 +291,39 @@ TEST_F(KartDrivingTest, ARotationDeltaWithinTheToleranceOrOfZeroLengthIsNoTelepo
     EXPECT_TRUE(std::isfinite(k.rotation().w));
 }
 
+// The arcade tuning: at top speed and full lock the kart turns within a
+// 90-degree corner of a 12-unit road, touching neither wall.
+TEST_F(KartDrivingTest, AtTopSpeedTheKartTakesANinetyDegreeCornerOfATwelveUnitRoad) {
+    const float half = 6, corner = 60;  // the road runs up +Z to z = corner, then along +X
+    LoadTrack([&](Scene& s) {
+        AddFloor(s, {400, 400});
+        AddWall(s, {-half, 0, -10}, {-half, 0, corner + half});                  // outer, left
+        AddWall(s, {-half, 0, corner + half}, {100, 0, corner + half});          // outer, ahead
+        AddWall(s, {half, 0, -10}, {half, 0, corner - half});                    // inner, right
+        AddWall(s, {half, 0, corner - half}, {100, 0, corner - half});           // inner, after the turn
+        AddKart(s, {0, 0, 0});
+    });
+    TestKart& k = kart();
+    int collisions = 0;
+    auto c = k.movement().OnKartCollision.AddListener([&] { ++collisions; });
+    k.input->acceleration = 1;
+    while (k.position().z < corner - 10) Step();
+    ASSERT_NEAR(k.forwardSpeed(), stats.topSpeed, 1e-3f);
+    // Full lock once the turn radius (topSpeed / turnSpeed in radians: 5.7) fits.
+    const float radius = stats.topSpeed / glm::radians(stats.turnSpeed);
+    while (k.position().z < corner - radius) Step();
+    k.input->steering = 1;
+    for (int i = 0; i < 200; ++i) {
+        glm::vec3 nose = k.rotation() * m::kForward;
+        if (m::SignedAngle(m::kForward, nose, m::kUp) >= 90) k.input->steering = 0;
+        Step();
+    }
+    EXPECT_EQ(collisions, 0);
+    EXPECT_GT(k.position().x, 30.0f) << "round the corner and away along +X";
+    EXPECT_NEAR(k.position().z, corner, half - 1.5f);
+    EXPECT_GT(k.forwardSpeed(), 0.9f * stats.topSpeed);
+}
+
 TEST_F(KartDrivingTest, AtTimeScaleZeroTheStepChangesNothingAndATeleportWaits) {
     TestKart& k = OnFloor();
     k.input->acceleration = 1;
