@@ -1,8 +1,10 @@
 // Queries: rays, sphere sweeps, capsule overlaps and pair separation, each
 // collecting Bullet's answers as candidates and keeping the nearest.
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/SegmentTriangle.h"
 
 namespace engine {
 
@@ -79,20 +81,79 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// The triangles of one mesh under a capsule (or a sphere: a segment of
+// length 0), tested exactly; keeps the nearest.
+struct MeshTriangleCallback : btTriangleCallback {
+    glm::vec3 a, b;  // the segment, in the mesh's own space
+    physics_detail::SegmentTriangleResult nearest;
+    glm::vec3 faceNormal{0.0f};
+
+    MeshTriangleCallback(const glm::vec3& from, const glm::vec3& to) : a(from), b(to) {
+        nearest.distanceSquared = std::numeric_limits<float>::infinity();
+    }
+    void processTriangle(btVector3* t, int, int) override {
+        glm::vec3 p0 = ToGlm(t[0]), p1 = ToGlm(t[1]), p2 = ToGlm(t[2]);
+        auto r = physics_detail::ClosestSegmentTriangle(a, b, p0, p1, p2);
+        if (r.distanceSquared < nearest.distanceSquared) {
+            nearest = r;
+            faceNormal = glm::cross(p1 - p0, p2 - p0);
+        }
+    }
+};
+
 // Contacts between a query object and the world's colliders. Bullet may hand
 // the query object over as either side of a contact, so the normal is turned
 // to point out of the other collider, towards the query object.
+//
+// Meshes are not handed to Bullet: its GJK runs on every triangle under the
+// query's box and was most of a kart's step. When the query is a capsule or
+// sphere (a segment and a radius), each mesh is tested here instead, exactly,
+// against the few triangles its BVH finds under the query's box.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     Filter filter;
     const btCollisionObject* query;
     glm::vec3 fallbackNormal;
     std::vector<Candidate>& out;
+    bool segmentQuery = false;
+    glm::vec3 segmentA{0.0f}, segmentB{0.0f};
+    float radius = 0;
 
     OverlapCallback(Filter f, const btCollisionObject* q, const glm::vec3& fallback, std::vector<Candidate>& o)
         : filter(f), query(q), fallbackNormal(fallback), out(o) {}
+    void UseSegment(const glm::vec3& a, const glm::vec3& b, float r) {
+        segmentQuery = true;
+        segmentA = a;
+        segmentB = b;
+        radius = r;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!filter.Accept(object)) return false;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (!segmentQuery || shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return true;
+        TestMesh(object, static_cast<const btBvhTriangleMeshShape*>(shape));
+        return false;
+    }
+    void TestMesh(const btCollisionObject* object, const btBvhTriangleMeshShape* mesh) const {
+        const btTransform& pose = object->getWorldTransform();
+        glm::vec3 a = ToGlm(pose.invXform(ToBt(segmentA))), b = ToGlm(pose.invXform(ToBt(segmentB)));
+        glm::vec3 reach(radius);
+        MeshTriangleCallback triangles(a, b);
+        mesh->processAllTriangles(&triangles, ToBt(glm::min(a, b) - reach), ToBt(glm::max(a, b) + reach));
+        const auto& n = triangles.nearest;
+        if (!(n.distanceSquared <= radius * radius)) return;
+        float distance = std::sqrt(n.distanceSquared);
+        glm::vec3 out = n.onSegment - n.onTriangle;
+        glm::vec3 local = distance > 1e-6f ? out / distance : glm::vec3(0.0f);
+        btVector3 normal = pose.getBasis() * ToBt(local);
+        if (!(distance > 1e-6f)) {
+            // The segment touches the face itself: the face's normal, on the query's side.
+            normal = pose.getBasis() * ToBt(triangles.faceNormal);
+            if (normal.dot(ToBt(fallbackNormal)) < 0) normal = -normal;
+        }
+        this->out.push_back({ColliderOf(object), distance - radius, ToGlm(pose(ToBt(n.onTriangle))),
+                             SafeNormal(normal, fallbackNormal)});
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -189,6 +250,7 @@ int PhysicsWorld::SphereCastAll(const Ray& ray, float radius, std::span<RaycastH
     // Bullet's sweep misses shapes it starts in: those come from a contact test, at distance 0.
     {
         OverlapCallback cb(filter, &probe, -dir, candidates);
+        cb.UseSegment(ray.origin, ray.origin, radius);
         m_Impl->world.contactTest(&probe, cb);
     }
     // Of several contacts with one collider the deepest is kept: deepest first, then all at distance 0.
@@ -222,6 +284,7 @@ int PhysicsWorld::OverlapCapsule(const glm::vec3& a, const glm::vec3& b, float r
     auto& candidates = m_Impl->candidates;
     candidates.clear();
     OverlapCallback cb({mask, triggers}, &probe, glm::vec3(0, 1, 0), candidates);
+    cb.UseSegment(a, b, radius);
     m_Impl->world.contactTest(&probe, cb);
     return m_Impl->Pick(colliders, WriteCollider{});  // deepest first
 }

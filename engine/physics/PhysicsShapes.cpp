@@ -211,6 +211,18 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
     std::erase(m_Impl->rigidbodies, &body);
 }
 
-void PhysicsWorld::SyncTransforms() const { m_Impl->SyncAll(); }
+void PhysicsWorld::SyncTransforms() const {
+    if (m_Impl->batchDepth > 0) {
+        if (m_Impl->batchSynced) return;
+        m_Impl->batchSynced = true;
+    }
+    m_Impl->SyncAll();
+}
+
+PhysicsWorld::QueryBatch::QueryBatch(const PhysicsWorld& world) : m_World(&world) {
+    if (m_World->m_Impl->batchDepth++ == 0) m_World->m_Impl->batchSynced = false;
+}
+
+PhysicsWorld::QueryBatch::~QueryBatch() { --m_World->m_Impl->batchDepth; }
 
 }  // namespace engine

@@ -159,6 +159,9 @@ struct PhysicsWorld::Impl {
     // Reused by the queries so that they allocate nothing once warm.
     mutable std::vector<Candidate> candidates;
     mutable std::vector<Collider*> excluded;
+    // Open query batches, and whether the world was synced since the outermost began.
+    mutable int batchDepth = 0;
+    mutable bool batchSynced = false;
 
     Impl() {
         candidates.reserve(256);

@@ -198,6 +198,8 @@ void KartMovement::FixedUpdate() {
     }
     // 2. A teleport step does only the teleport.
     if (ApplyPendingTeleport()) return;
+    // Nothing moves until the physics step: one sync serves every query of the step.
+    engine::PhysicsWorld::QueryBatch batch(world());
     // 3-5. Where the step starts, and this step's stats.
     m_RigidbodyPosition = m_Rigidbody->position();
     KartStats::GetModifiedStats(m_CurrentModifiers, defaultStats, m_ModifiedStats);
