@@ -26,31 +26,11 @@ long long AllocationCount();  // AllocationCounter.cpp
 using namespace engine;
 using namespace KartGame::KartSystems;
 using testing_support::LoopTrack;
+using testing_support::LoopTrackDriver;
 using testing_support::ScriptedKartInput;
 namespace m = engine::math;
 
 namespace {
-
-// Full throttle, steering at a point a few units ahead on its lane.
-class LapDriver : public Component {
-public:
-    const LoopTrack* track = nullptr;
-    ScriptedKartInput* input = nullptr;
-    float lane = 0;  // across the road, world units
-
-protected:
-    void Update() override {
-        glm::vec3 p = transform().position();
-        float angle = std::atan2(p.z, p.x) + 8.0f / track->radius;
-        glm::vec3 target = track->PointOnRoad(angle, lane);
-        glm::vec3 nose = transform().forward();
-        nose.y = 0;
-        glm::vec3 to = target - p;
-        to.y = 0;
-        input->acceleration = 1;
-        input->steering = m::Clamp(m::SignedAngle(nose, to, m::kUp) / 20.0f, -1, 1);
-    }
-};
 
 struct Race {
     Engine engine;
@@ -68,7 +48,7 @@ struct Race {
                 auto built = BuildKart(s, track.PointOnRoad(a, lane) + up * (settings.RestHeight() + 0.05f),
                                        track.Heading(a), settings);
                 auto& input = built.object->AddComponent<ScriptedKartInput>();
-                auto& driver = built.object->AddComponent<LapDriver>();
+                auto& driver = built.object->AddComponent<LoopTrackDriver>();
                 driver.track = &track;
                 driver.input = &input;
                 driver.lane = lane;

@@ -108,4 +108,24 @@ LoopTrack& LoopTrack::Build(engine::Scene& scene) {
     return *this;
 }
 
+void LoopTrackDriver::Update() {
+    if (!track || !input) return;
+    glm::vec3 p = transform().position();
+    float angle = std::atan2(p.z, p.x);
+    if (m_Started) {
+        float step = angle - m_LastAngle;
+        if (step > glm::pi<float>()) step -= 2 * glm::pi<float>();
+        if (step < -glm::pi<float>()) step += 2 * glm::pi<float>();
+        m_Driven += step;
+    }
+    m_Started = true;
+    m_LastAngle = angle;
+    glm::vec3 target = track->PointOnRoad(angle + lookAhead / track->radius, lane);
+    glm::vec3 nose = transform().forward(), to = target - p;
+    nose.y = 0;
+    to.y = 0;
+    input->acceleration = throttle;
+    input->steering = engine::math::Clamp(engine::math::SignedAngle(nose, to, engine::math::kUp) / 20.0f, -1, 1);
+}
+
 }  // namespace testing_support

@@ -8,7 +8,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
+#include "engine/core/Component.h"
 #include "game/kart/WallCollider.h"
+#include "tests/support/ScriptedKartInput.h"
 
 namespace testing_support {
 
@@ -55,6 +57,29 @@ struct LoopTrack {
     glm::vec3 Tangent(float angle) const;
     // A rotation facing the driving direction at `angle`, upright.
     glm::quat Heading(float angle) const;
+};
+
+// Drives a kart round a LoopTrack: full throttle (or `throttle`), steering
+// each frame at a point `lookAhead` units ahead on its lane. Add it to the
+// kart's object with the kart's scripted input.
+class LoopTrackDriver : public engine::Component {
+public:
+    const LoopTrack* track = nullptr;
+    ScriptedKartInput* input = nullptr;
+    float lane = 0;        // across the road from the centre line, world units (positive: outwards)
+    float lookAhead = 8;   // world units along the loop
+    float throttle = 1;
+
+    // Radians driven round the loop since the first frame (positive: forwards).
+    double angleDriven() const { return m_Driven; }
+
+protected:
+    void Update() override;
+
+private:
+    bool m_Started = false;
+    float m_LastAngle = 0;
+    double m_Driven = 0;
 };
 
 }  // namespace testing_support

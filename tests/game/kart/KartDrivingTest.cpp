@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/track/IRacer.h"
 #include "tests/game/kart/KartFixture.h"
 
 using namespace engine;
@@ -338,6 +339,41 @@ TEST_F(KartDrivingTest, AtTimeScaleZeroTheStepChangesNothingAndATeleportWaits) {
     Step();
     EXPECT_NEAR(k.position().x, where.x + 5, 0.01f) << "the teleport waited for the next step that runs";
     (void)velocity;
+}
+
+// A racer as the race puts it on the kart's object (the race's own Racer lives in game/track).
+class StubRacer : public Component, public KartGame::Track::IRacer {
+public:
+    void EnableControl() override {}
+    void DisableControl() override {}
+    bool IsControlled() const override { return false; }
+    void PauseTimer() override {}
+    void UnpauseTimer() override {}
+    void HitStartFinishLine() override {}
+    int GetCurrentLap() const override { return 0; }
+    const std::vector<float>& GetLapTimes() const override { return m_Laps; }
+    float GetLapTime() const override { return 0; }
+    float GetRaceTime() const override { return 0; }
+    std::string GetName() const override { return gameObject().name(); }
+
+private:
+    std::vector<float> m_Laps;
+};
+
+TEST_F(KartDrivingTest, TheMovableHandsOutTheRacerOnItsObjectAndItselfAsKartInfo) {
+    StubRacer* racer = nullptr;
+    LoadTrack([&](Scene& s) {
+        AddFloor(s);
+        TestKart& k = AddKart(s, {0, 0, 0});
+        racer = &k.built.object->AddComponent<StubRacer>();
+    });
+    Step();
+    IMovable& movable = kart().movement();
+    EXPECT_EQ(movable.GetRacer(), racer);
+    EXPECT_EQ(&movable.GetKartInfo(), static_cast<IKartInfo*>(&kart().movement()));
+    EXPECT_TRUE(movable.IsControlled());
+    movable.DisableControl();
+    EXPECT_FALSE(movable.IsControlled());
 }
 
 }  // namespace
