@@ -187,7 +187,7 @@ KartMovement::StepInput KartMovement::ReadInput() {
 }
 
 void KartMovement::FixedUpdate() {
-    // 1. A paused game does nothing, and a pending teleport waits.
+    // A paused game does nothing, and a pending teleport waits.
     if (m::IsZero(time().timeScale())) return;
     if (!m_CanDrive) {
         // A kart that cannot drive still folds its stats (a pad's boost shows
@@ -196,38 +196,36 @@ void KartMovement::FixedUpdate() {
         ClearTempModifiers();
         return;
     }
-    // 2. A teleport step does only the teleport.
+    // A teleport step does only the teleport.
     if (ApplyPendingTeleport()) return;
     // Nothing moves until the physics step: one sync serves every query of the step.
     engine::PhysicsWorld::QueryBatch batch(world());
-    // 3-5. Where the step starts, and this step's stats.
+    // Where the step starts, and this step's stats (one-step modifiers have now counted once).
     m_RigidbodyPosition = m_Rigidbody->position();
     KartStats::GetModifiedStats(m_CurrentModifiers, defaultStats, m_ModifiedStats);
     ClearTempModifiers();
-    // 6-7.
+    // The ground under the kart as it will be after this step's travel.
     m_StepInput = ReadInput();
     glm::quat stream = m_Rigidbody->rotation();
     const float deltaTime = time().deltaTime();
     m_CurrentGroundInfo = CheckForGround(deltaTime, stream, glm::vec3(0.0f));
-    // 8-10.
     Hop(stream, m_CurrentGroundInfo);
     if (m_CurrentGroundInfo.isGrounded && !m_IsGrounded) OnBecomeGrounded.Invoke();
     if (!m_CurrentGroundInfo.isGrounded && m_IsGrounded) OnBecomeAirborne.Invoke();
     m_IsGrounded = m_CurrentGroundInfo.isGrounded;
     ApplyAirborneModifier(m_CurrentGroundInfo);
-    // 11-16.
+    // The ground one step further on decides the tilt and whether this is a landing.
     const GroundInfo nextGroundInfo = CheckForGround(deltaTime, stream, m_Velocity * deltaTime);
     GroundNormal(deltaTime, stream, m_CurrentGroundInfo, nextGroundInfo);
     TurnKart(deltaTime, stream);
     StartDrift(m_CurrentGroundInfo, nextGroundInfo, stream);
     StopDrift(deltaTime);
     CalculateDrivingVelocity(deltaTime, m_CurrentGroundInfo, stream);
-    // 17. Push-out and contacts.
+    // Push-out and contacts.
     glm::vec3 penetrationOffset = SolvePenetration(stream);
     penetrationOffset = ProcessVelocityCollisions(deltaTime, stream, penetrationOffset);
-    // 18. The body follows the stream at a bounded rate.
+    // The body follows the stream at a bounded rate.
     stream = m::RotateTowards(m_Rigidbody->rotation(), stream, rotationCorrectionSpeed * deltaTime);
-    // 19-20.
     AdjustVelocityByPenetrationOffset(deltaTime, penetrationOffset);
     if (!Finite(m_Velocity) || !Finite(m_Movement) || !Finite(stream)) {
         // Never hand a non-number to the transform or the collision world.
