@@ -2,6 +2,7 @@
 // the builder and steered by the loop driver laps it without touching a wall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/constants.hpp>
 
 #include "tests/game/kart/KartFixture.h"
@@ -35,6 +36,27 @@ TEST_F(LoopTrackTest, AKartLapsTheHillyLoopWithoutTouchingAWall) {
     EXPECT_TRUE(kart().movement().IsGrounded());
     float across = glm::length(glm::vec2(kart().position().x, kart().position().z)) - track.radius;
     EXPECT_LT(std::abs(across), 1.0f) << "on the centre line";
+}
+
+TEST_F(LoopTrackTest, AKartDrivenIntoTheOuterMeshWallAtTopSpeedBouncesAndStaysInside) {
+    LoopTrack track;
+    track.hillHeight = 0;
+    LoadTrack([&](Scene& s) {
+        track.Build(s);
+        AddKart(s, track.PointOnRoad(0), engine::math::Yaw(30) * track.Heading(0));  // 30 degrees outwards
+    });
+    TestKart& k = kart();
+    int collisions = 0;
+    auto c = k.movement().OnKartCollision.AddListener([&] { ++collisions; });
+    k.input->acceleration = 1;
+    float widest = 0;
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        widest = std::max(widest, glm::length(glm::vec2(k.position().x, k.position().z)));
+    }
+    EXPECT_GE(collisions, 1);
+    // The wall stands at radius + 6; the capsule is 0.5 wide on either side of its centre.
+    EXPECT_LT(widest, track.radius + track.width / 2 - 0.5f + 0.02f);
 }
 
 }  // namespace
