@@ -37,6 +37,7 @@ struct Race {
     LoopTrack track;
     std::vector<KartMovement*> karts;
 
+    long long eventsHeard = 0;
     explicit Race(int count) {
         engine.RegisterScene("Bench", [this, count](Scene& s) {
             track.Build(s);
@@ -54,6 +55,12 @@ struct Race {
                 driver.lane = lane;
                 built.movement->input = &input;
                 built.movement->EnableControl();
+                // Listeners as the presentation attaches them: raising an
+                // event every step must not allocate either.
+                auto& m = *built.movement;
+                for (auto* event : {&m.OnBecomeAirborne, &m.OnBecomeGrounded, &m.OnHop, &m.OnDriftStarted,
+                                    &m.OnDriftStopped, &m.OnKartCollision})
+                    event->AddListener([this] { ++eventsHeard; });
                 karts.push_back(built.movement);
             }
         });
