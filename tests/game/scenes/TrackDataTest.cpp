@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game/scenes/TrackData.h"
@@ -208,6 +212,62 @@ TEST(TrackDataTest, TheGamesTrackLoadsAndIsAnHonestLap) {
     float highest = 0;
     for (const auto& p : track->centre) highest = std::max(highest, p.position.y);
     EXPECT_GT(highest, 1.0f) << "a ramp";
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of damaged copies of the game's own file (bytes changed, lines
+// cut, dropped or repeated, numbers blown up): each one parses to a track or
+// to one error naming the file and a line inside it. Never a crash, never an
+// error without its place.
+TEST(TrackDataTest, DamagedCopiesOfTheRealFileGiveATrackOrAPlacedError) {
+    std::ifstream in(game::DefaultTrackPath());
+    std::stringstream buf;
+    buf << in.rdbuf();
+    const std::string original = buf.str();
+    ASSERT_FALSE(original.empty());
+    std::uint32_t state = 12345;
+    auto next = [&](std::uint32_t n) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return n ? state % n : 0;
+    };
+    const char* junk[] = {"1e38", "-0", "nan", "9", "  ", "\t", "#", "\n", "point", "999999", "0.0000001", "\0", "\r"};
+    int ok = 0, errors = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = original;
+        const int edits = 1 + static_cast<int>(next(4));
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = next(static_cast<std::uint32_t>(text.size()));
+            switch (next(5)) {
+                case 0: text[at] = static_cast<char>(next(256)); break;
+                case 1: text.erase(at, next(40)); break;
+                case 2: {
+                    std::string j = junk[next(std::size(junk))];
+                    text.insert(at, j.empty() ? std::string(1, '\0') : j);
+                    break;
+                }
+                case 3: text.insert(at, text.substr(at, next(60))); break;
+                case 4: text.resize(at); break;
+            }
+        }
+        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        auto track = game::ParseTrack(text, "damaged.track");
+        if (track.ok()) {
+            ++ok;
+            EXPECT_GE(track->checkpoints.size(), 3u);
+            continue;
+        }
+        ++errors;
+        const std::string& e = track.error();
+        ASSERT_EQ(e.rfind("damaged.track:", 0), 0u) << e;
+        const int line = std::atoi(e.c_str() + std::strlen("damaged.track:"));
+        EXPECT_GE(line, 1) << e;
+        EXPECT_LE(line, lines) << e;
+    }
+    EXPECT_GT(errors, 500);
+    EXPECT_GT(ok, 50) << "many edits land in comments and scenery";
 }
 
 }  // namespace
