@@ -77,7 +77,8 @@ GameObject& StaffObject(engine::Scene& scene, const std::string& name, Staff sta
     return root;
 }
 
-// A fixed note of the steering staff, with a word under the staff saying what it does.
+// A fixed note of the steering staff, with a word over the staff saying what it does
+// (under it would meet the tuner panel, which the player may keep on this level).
 void SteeringNote(engine::Scene& scene, GameObject& staffRoot, Staff staff, float shownHeight, float code, float x,
                   const char* word) {
     const StaffGeometry g = FitStaff(staff);
@@ -90,11 +91,11 @@ void SteeringNote(engine::Scene& scene, GameObject& staffRoot, Staff staff, floa
     Paint(head, engine::MeshDesc::Sphere(1), kInk);
     if (KartGame::KartSystems::IsAccidental(code)) {
         GameObject& flat = Make(scene, "Flat", &staffRoot);
-        flat.transform().SetLocalPosition({x - (kNoteX - kSignX), height - shownHeight + g.step * 0.6f, 0});
+        flat.transform().SetLocalPosition({x - (kNoteX - kSignX), height - shownHeight + g.step * 1.2f, 0});
         Glyph(flat, engine::glyphs::kFlat, g.step * 5.5f);
     }
     GameObject& label = Make(scene, std::string("Label ") + word, &staffRoot);
-    label.transform().SetLocalPosition({x, g.HeightOf(-3.2f) - shownHeight, 0});
+    label.transform().SetLocalPosition({x, g.HeightOf(10.3f) - shownHeight, 0});
     Glyph(label, word, 0.24f, engine::WorldText::Font::Sans);
 }
 
@@ -173,7 +174,7 @@ BuiltStaff BuildStaff(engine::Scene& scene) {
     out.notehead = &head;
     // The sharp's ink is centred on its note; the flat's bowl is, its stem rises above.
     out.sharpsign = &Sign(scene, "sharpsign", engine::glyphs::kSharp, 0, treble.step * 5);
-    out.flatsign = &Sign(scene, "flatsign", engine::glyphs::kFlat, treble.step * 0.6f, treble.step * 5.5f);
+    out.flatsign = &Sign(scene, "flatsign", engine::glyphs::kFlat, treble.step * 1.2f, treble.step * 5.5f);
     out.naturalsign = &Sign(scene, "naturalsign", engine::glyphs::kNatural, 0, treble.step * 5);
 
     auto& view = head.AddComponent<StaffNoteView>();
@@ -181,6 +182,8 @@ BuiltStaff BuildStaff(engine::Scene& scene) {
                    {&out.bassclef->transform(), kBassStaffShownHeight, FitStaff(Staff::Bass)}};
     view.noteParts = {&headPaint, out.sharpsign->transform().children()[0]->gameObject().GetComponent<engine::WorldText>(),
                       out.flatsign->transform().children()[0]->gameObject().GetComponent<engine::WorldText>()};
+    view.signs = {&out.sharpsign->transform(), &out.flatsign->transform(), &out.naturalsign->transform()};
+    view.signStep = treble.step;
     for (int i = 0; i < 3; ++i) {
         GameObject& ledger = Make(scene, "Ledger line " + std::to_string(i));
         ledger.transform().SetPosition({kStaffX + kNoteX, kHiddenHeight, kStaffZ + 0.02f});
@@ -193,10 +196,10 @@ BuiltStaff BuildStaff(engine::Scene& scene) {
 
     GameObject& cam = Make(scene, "Staff camera");
     // Looking along +Z at the staff, centred between the tuner panel and the top line.
-    cam.transform().SetPosition({kStaffX, 2.85f, kStaffZ - 10});
+    cam.transform().SetPosition({kStaffX, 2.93f, kStaffZ - 10});
     auto& camera = cam.AddComponent<engine::Camera>();
     camera.projection = engine::Camera::Projection::Orthographic;
-    camera.orthographicSize = 1.45f;
+    camera.orthographicSize = 1.55f;
     camera.nearClip = 1;
     camera.farClip = 20;
     camera.viewport = kStaffViewport;

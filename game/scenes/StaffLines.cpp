@@ -82,6 +82,9 @@ void StaffNoteView::LateUpdate() {
         count = Ledgers(g, head.y, heights);
         const float h = g.step * headSteps;
         transform().SetLocalScale({h * headAspect, h, h * 0.2f});
+        if (signStep > 0)
+            for (engine::Transform* sign : signs)
+                if (sign) sign->SetLocalScale(glm::vec3(g.step / signStep));
     }
     for (std::size_t i = 0; i < ledgerLines.size(); ++i) {
         engine::Transform* ledger = ledgerLines[i];

@@ -50,6 +50,10 @@ public:
     std::vector<StaffLink> staves;
     // Drawn or hidden with the note; their objects stay where the drills put them.
     std::vector<engine::Component*> noteParts;
+    // The accidental signs, drawn for a staff whose step is `signStep`: they
+    // are scaled to the staff in view (the bass staff's steps are smaller).
+    std::vector<engine::Transform*> signs;
+    float signStep = 0;
     // The ledger lines, enough for the lowest and the highest note; spare ones
     // wait at the hidden height.
     std::vector<engine::Transform*> ledgerLines;

@@ -107,3 +107,84 @@ TEST_F(ScenePixelsTest, TheNoteIsDarkWhereItsHeightSaysAndTheRoadIsUnderTheKart)
 }
 
 }  // namespace
+
+namespace {
+
+// The bass staff with a flat written on its B (as level 1 writes B flat): the
+// note and the sign both show, near their heights; the treble staff is gone.
+TEST_F(ScenePixelsTest, TheBassStaffShowsAFlatBesideItsNote) {
+    auto move = [&](const char* name, float h) {
+        GameObject& o = Find(name);
+        const glm::vec3 p = o.transform().position();
+        o.transform().SetPosition({p.x, h, p.z});
+    };
+    const float code = ChromaticListsFor(Staff::Bass).flat[10];  // B flat: 259
+    const float h = KartGame::KartSystems::NoteHeight(code);
+    move("trebleclef", KartGame::KartSystems::kHiddenHeight);
+    move("bassclef", game::kBassStaffShownHeight);
+    move("notehead", h);
+    move("flatsign", h);
+    for (int i = 0; i < 3; ++i) {
+        if (i) window->Present();
+        engine->Step(1.0 / 60.0);
+    }
+    const render::Image image = renderer->ReadPixels();
+    if (const char* png = std::getenv("NOTEKART_BASS_PNG")) (void)render::WritePng(png, image);
+    const glm::ivec2 screen{image.width, image.height};
+    const Camera& cam = *Find("Staff camera").GetComponent<Camera>();
+    // Dark pixels in a box of +-0.15 world units around a point.
+    auto darkAround = [&](glm::vec3 world) {
+        const glm::ivec2 lo = PixelOf(cam, world + glm::vec3(-0.15f, 0.15f, 0), screen);
+        const glm::ivec2 hi = PixelOf(cam, world + glm::vec3(0.15f, -0.15f, 0), screen);
+        int n = 0;
+        for (int y = lo.y; y <= hi.y; ++y)
+            for (int x = lo.x; x <= hi.x; ++x) n += Brightness(image.At(x, y)) < 90;
+        return n;
+    };
+    const glm::vec3 note = Find("notehead").transform().position();
+    const glm::vec3 sign = Find("flatsign").transform().position();
+    EXPECT_LT(Brightness(image.At(PixelOf(cam, note, screen).x, PixelOf(cam, note, screen).y)), 60);
+    EXPECT_GT(darkAround(sign), 20) << "the flat's bowl beside the note";
+    // Where the treble staff's top line was (above the bass staff's top) there is paper now.
+    const float trebleTop = game::FitStaff(Staff::Treble).HeightOf(8);
+    const glm::ivec2 gone = PixelOf(cam, {note.x, trebleTop, note.z}, screen);
+    EXPECT_GT(Brightness(image.At(gone.x, gone.y)), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// The steering level's layout: its treble staff shows the forward note F and
+// its neighbours G (left) and E flat (right); the ordinary note, even where
+// a drill left it, is not drawn.
+TEST_F(ScenePixelsTest, TheSteeringStaffShowsItsThreeNotesAndNoOther) {
+    auto move = [&](const char* name, float h) {
+        GameObject& o = Find(name);
+        const glm::vec3 p = o.transform().position();
+        o.transform().SetPosition({p.x, h, p.z});
+    };
+    move("trebleclef", KartGame::KartSystems::kHiddenHeight);
+    move("directiontrebleclef", game::kTrebleStaffShownHeight);
+    move("notehead", 3.2f);  // left by an earlier level
+    for (int i = 0; i < 3; ++i) {
+        if (i) window->Present();
+        engine->Step(1.0 / 60.0);
+    }
+    const render::Image image = renderer->ReadPixels();
+    if (const char* png = std::getenv("NOTEKART_STEERING_PNG")) (void)render::WritePng(png, image);
+    const glm::ivec2 screen{image.width, image.height};
+    const Camera& cam = *Find("Staff camera").GetComponent<Camera>();
+    int notes = 0;
+    for (Transform* child : Find("directiontrebleclef").transform().children()) {
+        if (child->gameObject().name().rfind("Note ", 0) != 0) continue;
+        const glm::ivec2 at = PixelOf(cam, child->position(), screen);
+        EXPECT_LT(Brightness(image.At(at.x, at.y)), 60) << child->gameObject().name();
+        ++notes;
+    }
+    EXPECT_EQ(notes, 3);
+    const glm::ivec2 stray = PixelOf(cam, Find("notehead").transform().position(), screen);
+    EXPECT_GT(Brightness(image.At(stray.x, stray.y)), 200) << "the ordinary notehead is not drawn";
+}
+
+}  // namespace
