@@ -57,8 +57,7 @@ BuiltTrack BuildNoTrack(engine::Scene& scene, const std::string& error) {
     text.text = error;
     text.font = engine::WorldText::Font::Sans;
     text.size = 0.4f;
-    track.centreLine = CentreLine({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}});
-    return track;
+    return track;  // no centre line: the stand-in kart stands still
 }
 
 void BuildSampleScene(engine::Scene& scene) {
