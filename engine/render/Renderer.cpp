@@ -182,16 +182,20 @@ void Renderer::Free(GpuMesh& m) {
 
 const Renderer::GpuMesh* Renderer::MeshFor(const MeshRenderer& r) {
     const MeshDesc& d = r.mesh;
-    if (d.kind != MeshDesc::Kind::Ribbon) return &m_Unit[static_cast<int>(d.kind)];
-    // Keyed by the component, checked against the shape: an edited path, or a
-    // new component at a freed address, gets a fresh upload.
+    if (d.kind != MeshDesc::Kind::Ribbon && d.kind != MeshDesc::Kind::Triangles) return &m_Unit[static_cast<int>(d.kind)];
+    // Keyed by the component, checked against the shape: an edited path, a
+    // new triangle mesh, or a new component at a freed address, gets a fresh upload.
     RibbonEntry& e = m_Ribbons[&r];
-    if (!e.mesh.vao || e.path != d.path || e.width != d.width || e.height != d.height) {
+    const bool same = d.kind == MeshDesc::Kind::Triangles
+                          ? e.triangles == d.triangles && e.path.empty()
+                          : !e.triangles && e.path == d.path && e.width == d.width && e.height == d.height;
+    if (!e.mesh.vao || !same) {
         Free(e.mesh);
-        e.path = d.path;
+        e.path = d.kind == MeshDesc::Kind::Ribbon ? d.path : std::vector<glm::vec3>{};
         e.width = d.width;
         e.height = d.height;
-        e.mesh = Upload(BuildRibbon(d.path, d.width, d.height));
+        e.triangles = d.kind == MeshDesc::Kind::Triangles ? d.triangles : nullptr;
+        e.mesh = Upload(BuildMesh(d));
     }
     e.used = true;
     return &e.mesh;
@@ -223,7 +227,8 @@ void Renderer::Collect(Scene& scene) {
                 const GpuMesh* mesh = MeshFor(*mr);
                 if (!mesh->indexCount) continue;
                 glm::mat4 model = object->transform().localToWorldMatrix();
-                if (mr->mesh.kind != MeshDesc::Kind::Ribbon) model = glm::scale(model, UnitScale(mr->mesh));
+                if (mr->mesh.kind != MeshDesc::Kind::Ribbon && mr->mesh.kind != MeshDesc::Kind::Triangles)
+                    model = glm::scale(model, UnitScale(mr->mesh));
                 glm::mat3 m3(model);
                 // A zero scale has no inverse; such an object is flat and lit like its unscaled self.
                 glm::mat3 normal = std::abs(glm::determinant(m3)) > 1e-12f ? glm::inverseTranspose(m3)

@@ -67,6 +67,7 @@ private:
     struct RibbonEntry {
         std::vector<glm::vec3> path;
         float width = 0, height = 0;
+        std::shared_ptr<const TriangleMesh> triangles;
         GpuMesh mesh;
         bool used = false;
     };

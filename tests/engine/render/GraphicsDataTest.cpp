@@ -250,3 +250,17 @@ TEST_F(ParticleBurstTest, PlayThrowsParticlesUpThatLiveTheirLifetimeInGameTime) 
 }
 
 }  // namespace
+
+TEST(MeshBuilderTest, GivenTrianglesAreLitFlatByTheirWindingAndBrokenOnesAreDropped) {
+    engine::TriangleMesh in;
+    in.vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {2, 0, 0}};
+    // Up-facing (cross((0,0,1), (1,0,0)) = +Y), the same wound the other way, a
+    // degenerate one (three points on a line) and one with an index past the end.
+    in.indices = {0, 1, 2, 0, 2, 1, 0, 2, 3, 0, 1, 9};
+    CpuMesh m = engine::render::BuildTriangles(in);
+    ASSERT_EQ(m.indices.size(), 6u);
+    ASSERT_EQ(m.vertices.size(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.vertices[i].normal.y, 1, 1e-6f);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(m.vertices[i].normal.y, -1, 1e-6f);
+    EXPECT_EQ(engine::render::BuildMesh(engine::MeshDesc::Triangles(nullptr)).indices.size(), 0u);
+}
