@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "game/voice/Listening.h"
 
 namespace app {
 
@@ -15,10 +16,16 @@ inline constexpr int kMinTuningHz = 1;
 inline constexpr int kMaxTuningHz = 2000;
 
 struct Options {
-    enum class Mode { Play, Help, Version, Analyze };
+    enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp };
     Mode mode = Mode::Play;
     std::string analyzeFile;  // Mode::Analyze: the recording
     int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
+    std::optional<std::string> analyzePlot;  // Mode::Analyze: PNG picture of the analysis
+    int plotWidth = 1200;                    // pixels
+    int plotHeight = 600;                    // pixels
+    // --listen: how the voice is heard; for play it is stored as the player's
+    // choice before the scene loads, for analyze it picks the analysis.
+    std::optional<KartGame::KartSystems::ListeningMode> listening;
     bool headless = false;
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run
@@ -29,5 +36,10 @@ struct Options {
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+std::string AnalyzeUsageText();
+
+// Picture sizes --plot-size accepts, pixels a side.
+inline constexpr int kMinPlotSide = 200;
+inline constexpr int kMaxPlotSide = 8000;
 
 }  // namespace app
