@@ -25,7 +25,8 @@ std::string UsageText() {
            "  --screenshot FILE    draw --frames frames (default 5) in a window, save the last as PNG, exit\n"
            "  --listen MODE        hear the voice the classic way or the precise way (kept as the setting)\n"
            "  --help               show this text\n"
-           "  --version            show the version\n"
+           "  --version            show the version\n" +
+           RaceUsageText() +
            "  analyze FILE.wav     print the pitch analysis of a recording, one CSV line per 0.2 s\n"
            "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n"
            "    --listen MODE      classic (default) or precise analysis\n"
@@ -155,10 +156,13 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             auto v = value("classic or precise");
             if (!v) return engine::Error{v.error()};
             if (auto set = ParseListen(*v, o); !set) return engine::Error{set.error()};
+        } else if (auto race = ParseRaceOption(args, i, o.race)) {
+            if (!*race) return engine::Error{race->error()};
         } else {
             return engine::Error{"unknown option \"" + a + "\" (see notekart --help)"};
         }
     }
+    if (auto checked = CheckRaceOptions(o.race, o.headless); !checked) return engine::Error{checked.error()};
     return o;
 }
 

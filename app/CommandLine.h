@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RaceOptions.h"
 #include "engine/core/Result.h"
 #include "game/voice/Listening.h"
 
@@ -32,6 +33,7 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<unsigned long long> seed;
     std::optional<std::string> screenshot;  // PNG written from the last of `frames` frames
+    RaceOptions race;  // --singer, --mic-file, --demo, --trace and the race's choices
 };
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 #include "app/WindowedRun.h"
 
 #include "app/PlatformSetup.h"
+#include "app/RaceInstruments.h"
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +44,12 @@ std::optional<int> RunWindowed(const Options& options) {
         engine.AddSystem<engine::Input>(std::move(backend));
         engine.AddSystem<engine::render::UiRenderer>(*window);
         InstallAudio(engine, /*headless=*/options.screenshot.has_value());
+        // --demo sings into the microphone, --trace records every step.
+        auto instruments = InstallRaceInstruments(engine, options);
+        if (!instruments) {
+            std::fprintf(stderr, "notekart: %s\n", instruments.error().c_str());
+            return 1;
+        }
         // After the UI's listener, so that typing into a field does not drive the kart.
         const int listener = window->AddListener([keys](const SDL_Event& e) { return keys->HandleEvent(e); });
 
@@ -81,6 +88,10 @@ std::optional<int> RunWindowed(const Options& options) {
         }
         window->RemoveListener(listener);
         engine.UnloadScene();
+        if (auto traced = instruments->Finish(); !traced) {
+            std::fprintf(stderr, "notekart: %s\n", traced.error().c_str());
+            status = 1;
+        }
     }
     return status;
 }

@@ -7,7 +7,9 @@
 
 #include "app/AnalyzeCommand.h"
 #include "app/CommandLine.h"
+#include "app/HeadlessRace.h"
 #include "app/PlatformSetup.h"
+#include "app/RaceInstruments.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
@@ -26,6 +28,11 @@ int RunHeadless(const app::Options& options) {
         return 1;
     }
     app::InstallAudio(engine, /*headless=*/true);
+    auto instruments = app::InstallRaceInstruments(engine, options);  // --trace
+    if (!instruments) {
+        std::fprintf(stderr, "notekart: %s\n", instruments.error().c_str());
+        return 1;
+    }
     game::RegisterScenes(engine);
     if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
         std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());
@@ -35,6 +42,11 @@ int RunHeadless(const app::Options& options) {
     engine.Run(frames, options.frameSeconds);
     std::printf("notekart: ran %d frames, %.3f s of game time\n", static_cast<int>(engine.time().frameCount()),
                 engine.time().timeAsDouble());
+    engine.UnloadScene();
+    if (auto traced = instruments->Finish(); !traced) {
+        std::fprintf(stderr, "notekart: %s\n", traced.error().c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -70,5 +82,6 @@ int main(int argc, char** argv) {
     }
     if (!options.headless)
         if (auto windowed = app::RunWindowed(options)) return *windowed;
+    if (options.race.IsRace()) return app::RunHeadlessRace(options, stdout, stderr);
     return RunHeadless(options);
 }

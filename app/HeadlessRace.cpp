@@ -1,0 +1,157 @@
+#include "app/HeadlessRace.h"
+
+#include <glm/geometric.hpp>
+
+#include "app/PlatformSetup.h"
+#include "engine/core/Core.h"
+#include "engine/input/Input.h"
+#include "game/scenes/SampleScene.h"
+#include "game/voice/KeyboardInput.h"
+
+namespace app {
+
+namespace {
+
+using KartGame::KartSystems::PitchName;
+using KartGame::KartSystems::StaffReading;
+
+// A kart slower than this is standing, world units per second.
+constexpr float kStandingSpeed = 0.5f;
+
+std::string Seconds(std::optional<float> s) {
+    if (!s) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(*s));
+    return buf;
+}
+
+}  // namespace
+
+HeadlessRace::HeadlessRace(const Options& options, std::FILE* out)
+    : m_Options(options), m_Out(out), m_Engine(std::make_unique<engine::Engine>()) {}
+
+HeadlessRace::~HeadlessRace() {
+    // The scene goes first: its components hold links into the instruments.
+    if (m_Engine) m_Engine->UnloadScene();
+}
+
+engine::Result<std::unique_ptr<HeadlessRace>> HeadlessRace::Create(const Options& options, std::FILE* out) {
+    std::unique_ptr<HeadlessRace> race(new HeadlessRace(options, out));
+    engine::Engine& e = *race->m_Engine;
+    // A headless run never reads the clock: the same seed gives the same race.
+    e.random().UseSeed(options.seed.value_or(1));
+    e.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
+    if (auto platform = InstallPlatform(e, options); !platform) return engine::Error{platform.error()};
+    InstallAudio(e, /*headless=*/true);
+    auto instruments = InstallRaceInstruments(e, options);
+    if (!instruments) return engine::Error{instruments.error()};
+    race->m_Instruments = std::move(instruments.value());
+    game::RegisterScenes(e);
+    if (auto loaded = e.LoadSceneNow(game::kSampleScene); !loaded) return engine::Error{loaded.error()};
+    race->m_Parts = game::FindRaceParts(*e.activeScene());
+    return race;
+}
+
+game::RaceStatus HeadlessRace::status() const {
+    const engine::Scene* scene = m_Engine->activeScene();
+    return scene ? game::ReadRaceStatus(*scene, m_Parts) : game::RaceStatus{};
+}
+
+void HeadlessRace::ChooseAndStart() {
+    const RaceOptions& r = m_Options.race;
+    // Each change raises the control's event, as a click would, so the
+    // settings page stores it and the voice component hears it.
+    if (r.level && m_Parts.level) m_Parts.level->SetValue(*r.level);
+    if (r.clef && m_Parts.clef) m_Parts.clef->SetValue(*r.clef);
+    if (r.transposition && m_Parts.transposition) m_Parts.transposition->SetValue(*r.transposition);
+    if (r.tuning && m_Parts.tuning) {
+        m_Parts.tuning->SetText(std::to_string(*r.tuning));
+        m_Parts.tuning->EndEdit();
+    }
+    if (r.notes)
+        for (std::size_t i = 0; i < m_Parts.notes.size(); ++i)
+            if (m_Parts.notes[i]) m_Parts.notes[i]->SetIsOn((*r.notes)[i]);
+    if (r.laps && m_Parts.laps) m_Parts.laps->SetValue(*r.laps - 1);
+    TapMenu();
+}
+
+void HeadlessRace::TapMenu() {
+    auto& keys = static_cast<engine::ScriptedInput&>(m_Engine->GetSystem<engine::Input>().backend());
+    keys.Tap(engine::InputButton::Menu);
+}
+
+void HeadlessRace::Frame() {
+    m_Engine->Step(m_Options.frameSeconds);
+    ReportNote();
+    ReportLaps();
+    if (m_Parts.kart && glm::length(m_Parts.kart->Velocity()) > kStandingSpeed) m_KartMoved = true;
+}
+
+void HeadlessRace::ReportNote() {
+    const StaffReading r = ReadStaff(m_Parts.staff);
+    if (r == m_LastNote) return;
+    m_LastNote = r;
+    if (r.kind == StaffReading::Kind::Nothing) return;
+    std::string line = "note " + Seconds(static_cast<float>(m_Engine->time().timeAsDouble())) + " " + r.written.Name();
+    if (r.kind == StaffReading::Kind::Steering)
+        line += " steering go " + PitchName(r.forward) + " left " + PitchName(r.left) + " right " + PitchName(r.right);
+    else if (r.transposition != 0)
+        line += " sounds " + PitchName(r.forward);
+    std::fprintf(m_Out, "%s\n", line.c_str());
+}
+
+void HeadlessRace::ReportLaps() {
+    const game::RaceStatus s = status();
+    for (; m_LapsReported < s.lapTimes.size(); ++m_LapsReported)
+        std::fprintf(m_Out, "lap %zu %s\n", m_LapsReported + 1, Seconds(s.lapTimes[m_LapsReported]).c_str());
+}
+
+std::string HeadlessRace::WhyNotFinished() const {
+    const game::RaceStatus s = status();
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", m_Options.race.maxSeconds);
+    std::string why = std::string("the race did not finish within ") + limit + " s of game time";
+    if (s.lapTotal > 0) why += ": lap " + std::to_string(s.lap) + " of " + std::to_string(s.lapTotal);
+    if (s.nextCheckpoint) why += ", next checkpoint " + std::to_string(*s.nextCheckpoint);
+    if (!m_Parts.kart) why += "; the scene has no kart";
+    else if (!m_KartMoved) why += "; the kart never moved: nothing it heard was the note shown";
+    if (!m_Parts.voice) why += "; the scene has no voice component";
+    else if (!m_Parts.voice->microphoneAvailable()) why += "; there was no microphone";
+    return why;
+}
+
+int HeadlessRace::RunToEnd(std::FILE* err) {
+    while (!finished() && m_Engine->time().timeAsDouble() < m_Options.race.maxSeconds && !m_Engine->quitRequested())
+        Frame();
+    const game::RaceStatus s = status();
+    int code = 0;
+    if (s.finished) {
+        std::fprintf(m_Out, "race %s\n", Seconds(s.raceTime).c_str());
+        std::fprintf(m_Out, "best lap %s\n", Seconds(s.bestLap).c_str());
+        std::fprintf(m_Out, "best race %s\n", Seconds(s.bestRace).c_str());
+        std::fprintf(m_Out, "best lap ever %s\n", Seconds(s.bestLapEver).c_str());
+        std::fprintf(m_Out, "best race ever %s\n", Seconds(s.bestRaceEver).c_str());
+    } else {
+        std::fprintf(err, "notekart: %s\n", WhyNotFinished().c_str());
+        code = 1;
+    }
+    std::fflush(m_Out);
+    if (auto traced = m_Instruments.Finish(); !traced) {
+        std::fprintf(err, "notekart: %s\n", traced.error().c_str());
+        code = 1;
+    }
+    return code;
+}
+
+int RunHeadlessRace(const Options& options, std::FILE* out, std::FILE* err) {
+    auto race = HeadlessRace::Create(options, out);
+    if (!race) {
+        std::fprintf(err, "notekart: %s\n", race.error().c_str());
+        return 1;
+    }
+    (*race)->Frame();  // every component has started: the menu is up
+    (*race)->ChooseAndStart();
+    return (*race)->RunToEnd(err);
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#pragma once
+// The options of a race without a person (notekart --headless --singer ...,
+// --mic-file, --demo) and of the trace that any run can write.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "game/voice/StaffSinger.h"
+
+namespace app {
+
+struct RaceOptions {
+    bool singer = false;                 // --singer: the synthesized singer reads the staff and sings
+    bool demo = false;                   // --demo: the same in the window, audible
+    std::optional<std::string> micFile;  // --mic-file: a recording is the microphone (game time)
+    std::optional<std::string> trace;    // --trace: one CSV row per fixed step
+
+    // What the player would choose in the menu before the start; nothing keeps
+    // the stored choice.
+    std::optional<int> level;          // 0 .. 6
+    std::optional<int> clef;           // 0 treble, 1 bass
+    std::optional<int> transposition;  // 0 .. 11 semitones
+    std::optional<int> laps;           // 1 .. kMaxRaceLaps
+    std::optional<int> tuning;         // reference pitch of A, Hz
+    // --notes C,F#,Bb: the custom level's note toggles (all others off).
+    std::optional<std::array<bool, 12>> notes;
+
+    // A headless race gives up after this much game time, s.
+    double maxSeconds = 900;
+    // How the singer sings (--singer-cents, --singer-semitones, --singer-level,
+    // --singer-reaction, --singer-rest EVERY,FOR).
+    KartGame::KartSystems::SingerSettings singing;
+
+    // A headless run that is a race rather than a number of frames.
+    bool IsRace() const { return singer || micFile.has_value(); }
+};
+
+inline constexpr int kMaxRaceLaps = 5;
+
+// Parses the race option at args[i], moving i past its value. Nothing when
+// args[i] is not a race option; an error text when its value is bad.
+std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& args, std::size_t& i, RaceOptions& race);
+// Options that make no sense together (--singer with --mic-file, ...).
+engine::Status CheckRaceOptions(const RaceOptions& race, bool headless);
+// The lines of --help for these options.
+std::string RaceUsageText();
+
+}  // namespace app

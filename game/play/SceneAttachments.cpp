@@ -1,0 +1,36 @@
+#include "game/play/SceneAttachments.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "game/voice/KeyboardInput.h"
+#include "game/voice/StaffSinger.h"
+
+namespace game {
+
+void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
+    const RaceParts parts = FindRaceParts(scene);
+    if (m_Engine.FindSystem<KartGame::KartSystems::SingerSetup>()) {
+        auto& singer = scene.CreateObject("Singer").AddComponent<KartGame::KartSystems::StaffSinger>();
+        singer.staff = parts.staff;
+        singer.tuning = parts.tuning;
+        singer.kart = parts.kartTransform;
+        singer.voice = parts.voice;
+        m_Singer = &singer;
+    }
+    if (m_Trace) {
+        auto& recorder = scene.CreateObject("Trace").AddComponent<TraceRecorder>();
+        recorder.file = m_Trace;
+        if (auto* audio = m_Engine.FindSystem<engine::AudioSystem>()) recorder.microphone = &audio->microphone();
+        recorder.voice = parts.voice;
+        recorder.input = parts.voice;
+        recorder.staff = parts.staff;
+        recorder.kart = parts.kart;
+        recorder.racer = parts.racer;
+        if (checkpointOf) {
+            const engine::Scene* s = &scene;
+            recorder.checkpoint = [this, s, parts] { return checkpointOf(*s, parts); };
+        }
+        m_Recorder = &recorder;
+    }
+}
+
+}  // namespace game
