@@ -26,7 +26,10 @@ std::string UsageText() {
            "  --help               show this text\n"
            "  --version            show the version\n"
            "  analyze FILE.wav     print the pitch analysis of a recording, one CSV line per 0.2 s\n"
-           "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n";
+           "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n"
+           "  scoreboard new [--db FILE]    create a high-score board, print its codes\n"
+           "  scoreboard serve [--db FILE] [--bind ADDRESS] [--port N]\n"
+           "                       serve the boards (default 127.0.0.1:8787)\n";
 }
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/PlatformSetup.h"
 #include "app/WindowedRun.h"
+#include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
@@ -40,6 +41,8 @@ int RunHeadless(const app::Options& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "scoreboard")
+        return app::scoreboard::RunScoreboardCommand({args.begin() + 1, args.end()}, stdout, stderr);
     auto parsed = app::ParseCommandLine(args);
     if (!parsed) {
         std::fprintf(stderr, "notekart: %s\n", parsed.error().c_str());
