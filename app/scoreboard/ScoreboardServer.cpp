@@ -113,9 +113,10 @@ struct ScoreboardServer::Impl {
     httplib::Server server;
 };
 
-ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads) : m_Impl(std::make_unique<Impl>()) {
+ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keepAliveSeconds) : m_Impl(std::make_unique<Impl>()) {
     auto& s = m_Impl->server;
     s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    s.set_keep_alive_timeout(keepAliveSeconds);
     s.set_read_timeout(5, 0);
     s.set_write_timeout(5, 0);
     s.set_payload_max_length(4096);
@@ -144,6 +145,7 @@ engine::Result<int> ScoreboardServer::Bind(const std::string& host, int port) {
 }
 
 void ScoreboardServer::Run() { m_Impl->server.listen_after_bind(); }
+bool ScoreboardServer::IsRunning() const { return m_Impl->server.is_running(); }
 void ScoreboardServer::Stop() { m_Impl->server.stop(); }
 
 }  // namespace app::scoreboard

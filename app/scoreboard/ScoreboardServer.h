@@ -27,14 +27,18 @@ Reply Answer(ScoreboardStore& store, const std::string& target);
 
 class ScoreboardServer {
 public:
-    // `threads`: requests served at once.
-    explicit ScoreboardServer(ScoreboardStore& store, int threads = 32);
+    // `threads`: requests served at once. `keepAliveSeconds`: how long an idle
+    // connection is kept for its next request (the game asks every 30 s, so
+    // long waits only hold threads; Stop also waits for them).
+    explicit ScoreboardServer(ScoreboardStore& store, int threads = 32, int keepAliveSeconds = 1);
     ~ScoreboardServer();
 
     // Binds; port 0 takes a free one. Returns the port.
     engine::Result<int> Bind(const std::string& host, int port);
     // Serves until Stop (from another thread).
     void Run();
+    // True once Run is accepting requests.
+    bool IsRunning() const;
     void Stop();
 
 private:

@@ -1,6 +1,6 @@
 #include "game/track/DisplayHighscores.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/Core.h"
 #include "engine/platform/GamesService.h"
 #include "engine/platform/ServicesSettings.h"
 #include "game/track/Highscores.h"

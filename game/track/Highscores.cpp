@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "engine/core/Log.h"
+#include "engine/core/Core.h"
 #include "engine/platform/HttpClient.h"
 #include "game/track/DisplayHighscores.h"
 #include "game/track/ScoreText.h"
