@@ -41,8 +41,8 @@ std::optional<Args> Parse(const std::vector<std::string>& args, std::FILE* err) 
         } else if (o == "--port" && hasValue && a.verb == "serve") {
             const std::string& v = args[++i];
             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), a.port);
-            if (ec != std::errc() || end != v.data() + v.size() || a.port < 1 || a.port > 65535) {
-                std::fprintf(err, "notekart scoreboard: --port needs a port from 1 to 65535, not \"%s\"\n", v.c_str());
+            if (ec != std::errc() || end != v.data() + v.size() || a.port < 0 || a.port > 65535) {
+                std::fprintf(err, "notekart scoreboard: --port needs a port from 1 to 65535 (0: any free one), not \"%s\"\n", v.c_str());
                 return std::nullopt;
             }
         } else {
