@@ -6,6 +6,7 @@
 #include "app/AnalyzeCommand.h"
 #include "app/CommandLine.h"
 #include "app/PlatformSetup.h"
+#include "app/ServicesSetup.h"
 #include "app/WindowedRun.h"
 #include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/Core.h"
@@ -24,6 +25,7 @@ int RunHeadless(const app::Options& options) {
         std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
         return 1;
     }
+    app::InstallServices(engine, options, /*windowed=*/false);
     app::InstallAudio(engine, /*headless=*/true);
     game::RegisterScenes(engine);
     if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
