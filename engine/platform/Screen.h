@@ -9,7 +9,19 @@ namespace engine {
 class Screen : public EngineSystem {
 public:
     // The picture's size in pixels and whether it fills the screen.
-    virtual void SetResolution(int width, int height, bool fullscreen) = 0;
+    void SetResolution(int width, int height, bool fullscreen) {
+        m_ResolutionSet = true;
+        Apply(width, height, fullscreen);
+    }
+    // Whether anything has set the resolution in this run: a scene reload
+    // must not undo what the player chose since (F11).
+    bool resolutionSet() const { return m_ResolutionSet; }
+
+protected:
+    virtual void Apply(int width, int height, bool fullscreen) = 0;
+
+private:
+    bool m_ResolutionSet = false;
 };
 
 Screen* ScreenOf(const Component& component);
