@@ -18,6 +18,7 @@ std::string UsageText() {
            "\n"
            "  (no options)         play in a window\n"
            "  --headless           run the game without a window or sound device\n"
+           "  --windowed           play in a window rather than full screen\n"
            "  --frames N           stop after N frames (headless: default 600)\n"
            "  --frame-ms MS        length of one simulated headless frame in ms (default 16.667)\n"
            "  --seed N             seed of the random draws (headless runs repeat exactly)\n"
@@ -64,6 +65,8 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             o.mode = Options::Mode::Version;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--windowed") {
+            o.windowed = true;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return engine::Error{v.error()};

@@ -20,6 +20,7 @@ struct Options {
     std::string analyzeFile;  // Mode::Analyze: the recording
     int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
     bool headless = false;
+    bool windowed = false;  // keep a window instead of going full screen at start-up
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run
     std::optional<std::string> dataDir;

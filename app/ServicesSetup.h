@@ -10,4 +10,9 @@ namespace app {
 
 void InstallServices(engine::Engine& engine, const Options& options, bool windowed);
 
+// Whether the game may set the screen's resolution (go full screen at
+// start-up): not with --windowed, and not for a screenshot, whose picture
+// must not depend on the monitor.
+inline bool GameSetsTheScreen(const Options& options) { return !options.windowed && !options.screenshot; }
+
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowScreen.h"
 #include "game/scenes/SampleScene.h"
 
 namespace app {
@@ -50,6 +51,7 @@ std::optional<int> RunWindowed(const Options& options) {
         game::RegisterScenes(engine);
         auto platform = InstallPlatform(engine, options);
         if (platform) InstallServices(engine, options, /*windowed=*/true);
+        if (GameSetsTheScreen(options)) engine.AddSystem<engine::render::WindowScreen>(*window);
         if (!platform) {
             std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
             status = 1;

@@ -83,7 +83,8 @@ private:
     static void Free(GpuMesh& mesh);
     const GpuMesh* MeshFor(const MeshRenderer& r);
     void Collect(Scene& scene);
-    void DrawCamera(const Camera& camera, glm::ivec2 screen);
+    // `picture`: the frame the scene is drawn in (x, y, width, height; drawable pixels).
+    void DrawCamera(const Camera& camera, glm::ivec4 picture);
     void DrawTexts(const glm::mat4& viewProj, const Camera& camera);
     FontAtlas* FontFor(WorldText::Font font);
 

@@ -52,6 +52,7 @@ private:
     bool HandleEvent(const SDL_Event& e);
     void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
     void DrawControl(UiControl& control, glm::vec2 screen);
+    glm::vec2 m_PictureOrigin{0, 0};  // window coordinates of the picture's top left
     void DrawRichText(const Text& text);
     void DrawOverlay(float frameSeconds);
 
