@@ -117,6 +117,8 @@ ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keep
     auto& s = m_Impl->server;
     s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     s.set_keep_alive_timeout(keepAliveSeconds);
+    // Replies are small: without this, delayed acknowledgements add 40 ms to each.
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(5, 0);
     s.set_write_timeout(5, 0);
     s.set_payload_max_length(4096);
