@@ -155,6 +155,22 @@ TEST_F(HighscoresAgainstAFaultyServer, ARefusedConnectionIsLoggedAndChangesNothi
     for (const auto& line : log.texts()) EXPECT_EQ(line.find("WRITEcode"), std::string::npos) << line;
 }
 
+TEST_F(HighscoresAgainstAFaultyServer, ARestartWhileARequestIsOutResumesNothingThatIsGone) {
+    FaultyHttpServer server(FaultyHttpServer::Behaviour::NeverAnswer);
+    Build(BoardAt(server.url()));
+    Step(3);
+    // The restart destroys the waiting routine; its request is still out.
+    Build(BoardAt(server.url()));
+    ASSERT_TRUE(StepUntil([&] { return LoggedStartingWith("Error Downloading: "); }));
+    // Both requests time out; only the routine of the live scene hears of it.
+    const auto start = std::chrono::steady_clock::now();
+    StepUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(600); });
+    int errors = 0;
+    for (const auto& line : log.texts()) errors += line.rfind("Error Downloading: ", 0) == 0;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(server.connections(), 2);
+}
+
 // With a client the test answers itself: what the client does in game time.
 class HighscoresScripted : public testing_support::BoardFixture {
 protected:
