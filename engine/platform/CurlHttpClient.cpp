@@ -47,7 +47,9 @@ std::string ErrorText(const Request& r, CURLcode code) {
     if (r.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return r.host + ": the reply is larger than " + std::to_string(r.maxBody) + " bytes";
     std::string detail = r.errorBuffer[0] ? std::string(r.errorBuffer) : std::string(curl_easy_strerror(code));
-    const std::string afterHost = r.url.size() > r.host.size() ? r.url.substr(r.host.size()) : std::string();
+    const auto schemeEnd = r.url.find("://");
+    const auto pathStart = schemeEnd == std::string::npos ? 0 : r.url.find_first_of("/?#", schemeEnd + 3);
+    const std::string afterHost = pathStart == std::string::npos ? std::string() : r.url.substr(pathStart);
     if (detail.find('/') != std::string::npos || (afterHost.size() > 1 && detail.find(afterHost) != std::string::npos))
         detail = curl_easy_strerror(code);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
