@@ -81,6 +81,11 @@ int Serve(ScoreboardStore& store, const Args& a, const std::filesystem::path& db
     const std::string host = a.bind.find(':') != std::string::npos ? "[" + a.bind + "]" : a.bind;
     std::fprintf(out, "notekart scoreboard: listening on http://%s:%d/lb/ (webURL), database %s\n", host.c_str(), *port,
                  db.c_str());
+    const bool loopback = a.bind == "localhost" || a.bind == "::1" || a.bind.rfind("127.", 0) == 0;
+    if (!loopback)
+        std::fprintf(err,
+                     "notekart scoreboard: warning: other machines reach this over plain HTTP, where write codes "
+                     "travel unencrypted; put an HTTPS proxy in front for anything beyond a home network\n");
     std::fflush(out);
     std::thread stopper([&] {
         int signal = 0;
