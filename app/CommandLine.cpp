@@ -18,6 +18,7 @@ std::string UsageText() {
            "\n"
            "  (no options)         play in a window\n"
            "  --headless           run the game without a window or sound device\n"
+           "  --windowed           play in a window rather than full screen\n"
            "  --frames N           stop after N frames (headless: default 600)\n"
            "  --frame-ms MS        length of one simulated headless frame in ms (default 16.667)\n"
            "  --seed N             seed of the random draws (headless runs repeat exactly)\n"
@@ -30,7 +31,10 @@ std::string UsageText() {
            "  analyze FILE.wav     print the pitch analysis of a recording, one CSV line per 0.2 s\n"
            "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n"
            "    --listen MODE      classic (default) or precise analysis\n"
-           "    --plot FILE.png    also draw the heard pitch and the level (notekart analyze --help)\n";
+           "    --plot FILE.png    also draw the heard pitch and the level (notekart analyze --help)\n"
+           "  scoreboard new [--db FILE]    create a high-score board, print its codes\n"
+           "  scoreboard serve [--db FILE] [--bind ADDRESS] [--port N]\n"
+           "                       serve the boards (default 127.0.0.1:8787)\n";
 }
 
 std::string AnalyzeUsageText() {
@@ -124,6 +128,8 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             o.mode = Options::Mode::Version;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--windowed") {
+            o.windowed = true;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return engine::Error{v.error()};

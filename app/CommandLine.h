@@ -28,6 +28,7 @@ struct Options {
     // choice before the scene loads, for analyze it picks the analysis.
     std::optional<KartGame::KartSystems::ListeningMode> listening;
     bool headless = false;
+    bool windowed = false;  // keep a window instead of going full screen at start-up
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run
     std::optional<std::string> dataDir;

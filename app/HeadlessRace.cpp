@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "app/PlatformSetup.h"
+#include "app/ServicesSetup.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
@@ -42,6 +43,7 @@ engine::Result<std::unique_ptr<HeadlessRace>> HeadlessRace::Create(const Options
     e.random().UseSeed(options.seed.value_or(1));
     e.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
     if (auto platform = InstallPlatform(e, options); !platform) return engine::Error{platform.error()};
+    InstallServices(e, options, /*windowed=*/false);
     InstallAudio(e, /*headless=*/true);
     auto instruments = InstallRaceInstruments(e, options);
     if (!instruments) return engine::Error{instruments.error()};

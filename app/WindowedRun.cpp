@@ -2,6 +2,7 @@
 
 #include "app/PlatformSetup.h"
 #include "app/RaceInstruments.h"
+#include "app/ServicesSetup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowScreen.h"
 #include "game/scenes/SampleScene.h"
 
 namespace app {
@@ -54,7 +56,10 @@ std::optional<int> RunWindowed(const Options& options) {
         const int listener = window->AddListener([keys](const SDL_Event& e) { return keys->HandleEvent(e); });
 
         game::RegisterScenes(engine);
-        if (auto platform = InstallPlatform(engine, options); !platform) {
+        auto platform = InstallPlatform(engine, options);
+        if (platform) InstallServices(engine, options, /*windowed=*/true);
+        if (GameSetsTheScreen(options)) engine.AddSystem<engine::render::WindowScreen>(*window);
+        if (!platform) {
             std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
             status = 1;
         } else if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {

@@ -10,7 +10,9 @@
 #include "app/HeadlessRace.h"
 #include "app/PlatformSetup.h"
 #include "app/RaceInstruments.h"
+#include "app/ServicesSetup.h"
 #include "app/WindowedRun.h"
+#include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
@@ -27,6 +29,7 @@ int RunHeadless(const app::Options& options) {
         std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
         return 1;
     }
+    app::InstallServices(engine, options, /*windowed=*/false);
     app::InstallAudio(engine, /*headless=*/true);
     auto instruments = app::InstallRaceInstruments(engine, options);  // --trace
     if (!instruments) {
@@ -54,6 +57,8 @@ int RunHeadless(const app::Options& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "scoreboard")
+        return app::scoreboard::RunScoreboardCommand({args.begin() + 1, args.end()}, stdout, stderr);
     auto parsed = app::ParseCommandLine(args);
     if (!parsed) {
         std::fprintf(stderr, "notekart: %s\n", parsed.error().c_str());

@@ -272,8 +272,17 @@ void Renderer::Draw(Scene& scene) {
     glViewport(0, 0, screen.x, screen.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    const glm::ivec4 picture = m_Window.pictureRect();
+    if (picture != glm::ivec4(0, 0, screen.x, screen.y)) {
+        // The bars around a picture of another shape than the window.
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glScissor(picture.x, picture.y, picture.z, picture.w);
+        glEnable(GL_SCISSOR_TEST);
+    }
     glClearColor(emptyColor.r, emptyColor.g, emptyColor.b, emptyColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     Collect(scene);
     glUseProgram(m_Program);
@@ -284,7 +293,7 @@ void Renderer::Draw(Scene& scene) {
     glDepthFunc(GL_LEQUAL);
     // Our meshes are seen from either side (walls, the road from below), so no culling.
     glDisable(GL_CULL_FACE);
-    for (const Camera* camera : m_Cameras) DrawCamera(*camera, screen);
+    for (const Camera* camera : m_Cameras) DrawCamera(*camera, picture);
     if (m_Cameras.empty() && !m_SaidNoCamera) {
         // Once per scene: an empty picture is otherwise hard to tell from a broken renderer.
         Log::Info("renderer: scene \"" + scene.name() + "\" has no active camera; only the UI is drawn");
@@ -303,8 +312,10 @@ void Renderer::Draw(Scene& scene) {
 
 // One camera's picture, in three passes: opaque meshes, particles, then what
 // is blended over them (see-through meshes and text).
-void Renderer::DrawCamera(const Camera& camera, glm::ivec2 screen) {
-    const glm::ivec4 rect = camera.PixelRect(screen);
+void Renderer::DrawCamera(const Camera& camera, glm::ivec4 picture) {
+    glm::ivec4 rect = camera.PixelRect({picture.z, picture.w});
+    rect.x += picture.x;
+    rect.y += picture.y;
     if (rect.z <= 0 || rect.w <= 0) return;
     ++m_Stats.cameras;
     const CameraPass pass = BeginCamera(camera, rect);

@@ -92,7 +92,8 @@ private:
         bool ortho;
         float pixelsPerUnitAtDepth1;  // screen pixels one world unit covers at depth 1 (or anywhere, ortho)
     };
-    void DrawCamera(const Camera& camera, glm::ivec2 screen);
+    // `picture`: the frame the scene is drawn in (x, y, width, height; drawable pixels).
+    void DrawCamera(const Camera& camera, glm::ivec4 picture);
     CameraPass BeginCamera(const Camera& camera, glm::ivec4 rect);
     const GpuMesh* DetailFor(const Drawable& d, const CameraPass& pass) const;
     void DrawMeshes(const std::vector<Drawable>& list, const CameraPass& pass);

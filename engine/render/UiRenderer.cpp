@@ -262,7 +262,11 @@ void UiRenderer::Draw(Scene& scene) {
             std::swap(m_Canvases[j - 1], m_Canvases[j]);
     m_OptionRects.clear();
     m_OpenDropdown = nullptr;
-    const glm::vec2 screen(io.DisplaySize.x, io.DisplaySize.y);
+    // Controls are laid out in the picture's frame (the whole window unless a
+    // fixed picture size is shown with bars).
+    const glm::ivec4 picture = m_Window.pictureRectInWindow();
+    m_PictureOrigin = {static_cast<float>(picture.x), static_cast<float>(picture.y)};
+    const glm::vec2 screen(static_cast<float>(picture.z), static_cast<float>(picture.w));
     for (const Canvas* canvas : m_Canvases) DrawCanvas(*canvas, screen);
     if (m_Overlay) DrawOverlay(frameSeconds);
 
@@ -315,7 +319,9 @@ void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
 }
 
 void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
-    const glm::vec4 rect = control.layout.RectOn(screen);
+    glm::vec4 rect = control.layout.RectOn(screen);
+    rect.x += m_PictureOrigin.x;
+    rect.y += m_PictureOrigin.y;
     char name[40];
     std::snprintf(name, sizeof name, "##ui%p", static_cast<const void*>(&control));
     ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));

@@ -55,6 +55,7 @@ private:
     void SetNavInput(int input, bool down);
     void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
     void DrawControl(UiControl& control, glm::vec2 screen);
+    glm::vec2 m_PictureOrigin{0, 0};  // window coordinates of the picture's top left
     void DrawRichText(const Text& text);
     void DrawRuns(const std::vector<TextRun>& runs);
     void DrawOverlay(float frameSeconds);

@@ -93,6 +93,18 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+glm::ivec4 FitPicture(glm::ivec2 area, glm::ivec2 picture) {
+    if (picture.x <= 0 || picture.y <= 0 || area.x <= 0 || area.y <= 0) return {0, 0, area.x, area.y};
+    // Compared in 64 bits: a wide area times a tall picture overflows an int long before any screen does.
+    const long long wide = static_cast<long long>(area.x) * picture.y, tall = static_cast<long long>(area.y) * picture.x;
+    glm::ivec2 size = area;
+    if (wide > tall)
+        size.x = static_cast<int>((tall + picture.y / 2) / picture.y);
+    else
+        size.y = static_cast<int>((wide + picture.x / 2) / picture.x);
+    return {(area.x - size.x) / 2, (area.y - size.y) / 2, size.x, size.y};
+}
+
 glm::ivec2 Window::drawableSize() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_Window, &w, &h);

@@ -26,6 +26,10 @@ struct WindowSettings {
     bool fullscreen = false;
 };
 
+// The largest rectangle of `picture`'s aspect that fits in `area`, centred:
+// x, y, width, height. A zero picture fills the whole area.
+glm::ivec4 FitPicture(glm::ivec2 area, glm::ivec2 picture);
+
 class Window {
 public:
     // Returns false from the listener to pass the event on, true to keep it
@@ -55,6 +59,15 @@ public:
 
     void SetFullscreen(bool on);
     bool fullscreen() const { return m_Fullscreen; }
+    // A picture of this size (pixels; zero: the whole window) is shown in a
+    // frame of its aspect, scaled to fit, with black bars where the window's
+    // shape differs. The scene and the UI are laid out in the frame.
+    void SetPictureSize(glm::ivec2 size) { m_PictureSize = size; }
+    glm::ivec2 pictureSize() const { return m_PictureSize; }
+    // The frame in drawable pixels (for GL: y from the bottom) and in window
+    // coordinates (for the UI: y from the top).
+    glm::ivec4 pictureRect() const { return FitPicture(drawableSize(), m_PictureSize); }
+    glm::ivec4 pictureRectInWindow() const { return FitPicture(windowSize(), m_PictureSize); }
     // Shows the frame drawn since the last Present.
     void Present();
 
@@ -65,6 +78,7 @@ private:
     bool m_Controllers = false;
     bool m_CloseRequested = false;
     bool m_Fullscreen = false;
+    glm::ivec2 m_PictureSize{0, 0};
     struct Entry {
         int id;
         Listener listener;

@@ -44,3 +44,21 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
 }
 
 }  // namespace
+
+#include "app/ServicesSetup.h"
+
+namespace {
+
+TEST(CommandLineTest, WindowedKeepsTheGameFromTakingTheScreen) {
+    auto plain = app::ParseCommandLine({});
+    auto windowed = app::ParseCommandLine({"--windowed"});
+    auto shot = app::ParseCommandLine({"--screenshot", "x.png"});
+    ASSERT_TRUE(plain.ok() && windowed.ok() && shot.ok());
+    EXPECT_FALSE(plain->windowed);
+    EXPECT_TRUE(windowed->windowed);
+    EXPECT_TRUE(app::GameSetsTheScreen(*plain));
+    EXPECT_FALSE(app::GameSetsTheScreen(*windowed));
+    EXPECT_FALSE(app::GameSetsTheScreen(*shot));
+}
+
+}  // namespace

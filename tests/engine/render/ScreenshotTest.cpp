@@ -103,7 +103,9 @@ TEST_F(ScreenshotTest, WithoutADisplayThePlainRunSaysSoInOneLineAndRunsHeadless)
     ASSERT_NE(firstLineEnd, std::string::npos);
     EXPECT_NE(run.output.substr(0, firstLineEnd).find("running headless instead"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ran 5 frames"), std::string::npos) << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
+    // Besides, one line says the web high-score board is off (this folder has no services.json).
+    EXPECT_NE(run.output.find("web high-score board off: no "), std::string::npos) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3) << run.output;
 
     // A screenshot cannot be taken headless: a clear failure, and no file.
     const auto png = dir / "shot.png";

@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP face of the boards, in the game's wire format:
+//   GET /lb/<write code>/add/<name>/<score>  -> 200, the score is stored
+//   GET /lb/<read code>/pipe/                -> 200, "name|score\n" lines, best first, at most 100
+// An unknown code or any other path is 404; a name that is empty, not UTF-8,
+// longer than 64 bytes or holding "|" or a control character (a line feed
+// would split its entry), or a score that is not a decimal integer in the
+// 32-bit range, is 400. A refused request changes nothing.
+#include <memory>
+#include <string>
+
+#include "app/scoreboard/ScoreboardStore.h"
+#include "engine/core/Result.h"
+
+namespace app::scoreboard {
+
+inline constexpr std::size_t kMaxNameBytes = 64;
+
+struct Reply {
+    int status = 200;
+    std::string body;
+};
+
+// The whole routing and checking of one request target ("/lb/...", raw, as
+// it came on the request line), without the network: what the server answers.
+Reply Answer(ScoreboardStore& store, const std::string& target);
+
+class ScoreboardServer {
+public:
+    // `threads`: requests served at once. `keepAliveSeconds`: how long an idle
+    // connection is kept for its next request (the game asks every 30 s, so
+    // long waits only hold threads; Stop also waits for them).
+    explicit ScoreboardServer(ScoreboardStore& store, int threads = 32, int keepAliveSeconds = 1);
+    ~ScoreboardServer();
+
+    // Binds; port 0 takes a free one. Returns the port.
+    engine::Result<int> Bind(const std::string& host, int port);
+    // Serves until Stop (from another thread).
+    void Run();
+    // True once Run is accepting requests.
+    bool IsRunning() const;
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+}  // namespace app::scoreboard

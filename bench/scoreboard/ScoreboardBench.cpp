@@ -1,0 +1,111 @@
+// The board server under load on 127.0.0.1: adds and reads per second with
+// 1, 8 and 32 clients at once (each its own keep-alive connection), and the
+// 99th percentile of one request's latency. Every add is synced to the disk
+// before its answer, so adds measure the disk as much as the server.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/scoreboard/ScoreboardServer.h"
+#include "app/scoreboard/ScoreboardStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace app::scoreboard;
+
+// One server and board for the whole program, with a full list to read.
+struct Board {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("notekart_bench_scoreboard_" + std::to_string(::getpid()));
+    std::unique_ptr<ScoreboardStore> store;
+    BoardCodes codes;
+    std::unique_ptr<ScoreboardServer> server;
+    std::thread thread;
+    int port = 0;
+
+    Board() {
+        std::filesystem::create_directories(folder);
+        store = std::move(ScoreboardStore::Open(folder / "bench.sqlite").value());
+        codes = store->CreateBoard().value();
+        for (int i = 0; i < kListLimit; ++i) (void)store->Add(codes.writeCode, "player " + std::to_string(i), i * 7);
+        server = std::make_unique<ScoreboardServer>(*store, 32);
+        port = server->Bind("127.0.0.1", 0).value();
+        thread = std::thread([this] { server->Run(); });
+        while (!server->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Board() {
+        server->Stop();
+        thread.join();
+        server.reset();
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+Board& TheBoard() {
+    static Board board;
+    return board;
+}
+
+// `clients` threads share `requests` requests; returns every latency in microseconds.
+std::vector<double> Load(int clients, int requests, bool add) {
+    Board& board = TheBoard();
+    std::vector<double> latencies;
+    std::mutex mutex;
+    std::atomic<int> next{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", board.port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            std::vector<double> mine;
+            for (int i = next++; i < requests; i = next++) {
+                const std::string path = add ? "/lb/" + board.codes.writeCode + "/add/c" + std::to_string(c) + "%20n" +
+                                                   std::to_string(i % 50) + "/" + std::to_string(i)
+                                             : "/lb/" + board.codes.readCode + "/pipe/";
+                const auto start = Clock::now();
+                auto res = client.Get(path);
+                mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                if (!res || res->status != 200) ++failed;
+            }
+            std::lock_guard lock(mutex);
+            latencies.insert(latencies.end(), mine.begin(), mine.end());
+        });
+    for (auto& t : threads) t.join();
+    if (failed) std::fprintf(stderr, "%d requests failed\n", failed.load());
+    return latencies;
+}
+
+void Run(benchmark::State& state, bool add) {
+    const int clients = static_cast<int>(state.range(0));
+    const int requests = add ? 400 : 4000;
+    std::vector<double> all;
+    for (auto _ : state) {
+        auto latencies = Load(clients, requests, add);
+        all.insert(all.end(), latencies.begin(), latencies.end());
+    }
+    std::sort(all.begin(), all.end());
+    state.SetItemsProcessed(static_cast<std::int64_t>(all.size()));
+    state.counters["p50_ms"] = all[all.size() / 2] / 1000;
+    state.counters["p99_ms"] = all[std::min(all.size() - 1, all.size() * 99 / 100)] / 1000;
+}
+
+void BM_Add(benchmark::State& state) { Run(state, true); }
+void BM_Read(benchmark::State& state) { Run(state, false); }
+
+BENCHMARK(BM_Add)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
