@@ -1,6 +1,7 @@
 #include "game/play/SceneAttachments.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "game/play/RaceStatus.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/StaffSinger.h"
 
@@ -25,10 +26,8 @@ void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
         recorder.staff = parts.staff;
         recorder.kart = parts.kart;
         recorder.racer = parts.racer;
-        if (checkpointOf) {
-            const engine::Scene* s = &scene;
-            recorder.checkpoint = [this, s, parts] { return checkpointOf(*s, parts); };
-        }
+        const engine::Scene* s = &scene;
+        recorder.checkpoint = [s, parts] { return ReadRaceStatus(*s, parts).nextCheckpoint; };
         m_Recorder = &recorder;
     }
 }

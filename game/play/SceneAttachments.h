@@ -3,9 +3,6 @@
 // reloads the scene, and they come back with it): the singer that reads the
 // staff, when a SingerSetup is installed, and the trace recorder, when there
 // is a trace file. Install after the systems it reads (audio, SingerSetup).
-#include <functional>
-#include <optional>
-
 #include "engine/core/Engine.h"
 #include "engine/core/System.h"
 #include "game/play/RaceParts.h"
@@ -21,10 +18,6 @@ class SceneAttachments : public engine::EngineSystem {
 public:
     // Not owned; null: no trace.
     SceneAttachments(engine::Engine& engine, TraceFile* trace) : m_Engine(engine), m_Trace(trace) {}
-
-    // The index of the racer's next checkpoint in a loaded scene, for the
-    // trace; set by whoever knows the track's parts.
-    std::function<std::optional<int>(const engine::Scene&, const RaceParts&)> checkpointOf;
 
     void OnSceneLoaded(engine::Scene& scene) override;
 
