@@ -1,6 +1,7 @@
 #include "engine/timeline/TimelinePlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "engine/audio/AudioSource.h"
@@ -8,6 +9,11 @@
 #include "engine/ui/Controls.h"
 
 namespace engine {
+namespace {
+
+std::int64_t Micros(float seconds) { return std::llround(static_cast<double>(seconds) * 1e6); }
+
+}  // namespace
 
 void TimelinePlayer::Play() {
     m_Order.resize(timeline.actions.size());
@@ -16,7 +22,7 @@ void TimelinePlayer::Play() {
         return timeline.actions[a].time < timeline.actions[b].time;
     });
     m_Next = 0;
-    m_Time = 0;
+    m_Micros = 0;
     m_Playing = true;
 }
 
@@ -25,13 +31,13 @@ void TimelinePlayer::Stop() { m_Playing = false; }
 void TimelinePlayer::Update() {
     if (!m_Playing) return;
     // An action may stop the player (or the scene may switch it off) mid-frame.
-    while (m_Playing && m_Next < m_Order.size() && timeline.actions[m_Order[m_Next]].time <= m_Time)
+    while (m_Playing && m_Next < m_Order.size() && Micros(timeline.actions[m_Order[m_Next]].time) <= m_Micros)
         Run(timeline.actions[m_Order[m_Next++]]);
-    if (m_Playing && m_Next >= m_Order.size() && m_Time >= timeline.duration) {
+    if (m_Playing && m_Next >= m_Order.size() && m_Micros >= Micros(timeline.duration)) {
         m_Playing = false;
         return;
     }
-    m_Time += time().deltaTime();
+    m_Micros += Micros(time().deltaTime());
 }
 
 void TimelinePlayer::Run(const TimelineAction& action) {

@@ -14,6 +14,7 @@
 // run in the first frame after Play. The player stops by itself once every
 // action has run and `duration` has passed. Stop() ends it: nothing more runs.
 // The clock is game time, so a paused game holds the sequence.
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -64,7 +65,7 @@ public:
     void Stop();
     bool isPlaying() const { return m_Playing; }
     // Seconds since Play, as the next frame will read it.
-    float playTime() const { return m_Time; }
+    float playTime() const { return static_cast<float>(static_cast<double>(m_Micros) / 1e6); }
 
 protected:
     void Update() override;
@@ -74,7 +75,9 @@ private:
 
     std::vector<std::size_t> m_Order;  // indices into timeline.actions by time
     std::size_t m_Next = 0;
-    float m_Time = 0;
+    // Microseconds since Play: frames summed as whole microseconds, so ten
+    // frames of 0.1 s reach an action at 1 s exactly (float and double sums fall short).
+    std::int64_t m_Micros = 0;
     bool m_Playing = false;
 };
 
