@@ -11,6 +11,21 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+engine::Result<Options> ParseRecords(const std::vector<std::string>& args) {
+    Options o;
+    o.mode = Options::Mode::Records;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--data-dir" || a == "--file") && (i + 1 >= args.size() || args[i + 1].empty()))
+            return engine::Error{a + " needs " + (a == "--file" ? "a record file" : "a folder")};
+        if (a == "--data-dir") o.dataDir = args[++i];
+        else if (a == "--file") o.recordsFile = args[++i];
+        else return engine::Error{"records takes --data-dir DIR or --file FILE, not \"" + a + "\""};
+    }
+    if (o.dataDir && o.recordsFile) return engine::Error{"records takes --data-dir or --file, not both"};
+    return o;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -26,7 +41,10 @@ std::string UsageText() {
            "  --help               show this text\n"
            "  --version            show the version\n"
            "  analyze FILE.wav     print the pitch analysis of a recording, one CSV line per 0.2 s\n"
-           "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n";
+           "    --tuning HZ        name the notes for this reference pitch of A (default 440)\n"
+           "  records              list the best times on disk as CSV (file,track,laps,time,name)\n"
+           "    --data-dir DIR     of the data folder DIR\n"
+           "    --file FILE        of one record file (exit 1 with the reason when it is not one)\n";
 }
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
@@ -49,6 +67,7 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             return engine::Error{"analyze needs exactly one sound file: notekart analyze FILE.wav [--tuning HZ]"};
         return o;
     }
+    if (!args.empty() && args[0] == "records") return ParseRecords(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> engine::Result<std::string> {

@@ -15,10 +15,11 @@ inline constexpr int kMinTuningHz = 1;
 inline constexpr int kMaxTuningHz = 2000;
 
 struct Options {
-    enum class Mode { Play, Help, Version, Analyze };
+    enum class Mode { Play, Help, Version, Analyze, Records };
     Mode mode = Mode::Play;
     std::string analyzeFile;  // Mode::Analyze: the recording
     int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
+    std::optional<std::string> recordsFile;  // Mode::Records: one file instead of the data folder's
     bool headless = false;
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run

@@ -6,6 +6,7 @@
 #include "app/AnalyzeCommand.h"
 #include "app/CommandLine.h"
 #include "app/PlatformSetup.h"
+#include "app/RecordsCommand.h"
 #include "app/WindowedRun.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
         case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
         case app::Options::Mode::Analyze: return app::RunAnalyze(options.analyzeFile, stdout, stderr, options.analyzeTuning);
+        case app::Options::Mode::Records:
+            return options.recordsFile ? app::RunRecordsFile(*options.recordsFile, stdout, stderr)
+                                       : app::RunRecordsList(options.dataDir, stdout, stderr);
         case app::Options::Mode::Play: break;
     }
     if (!options.headless)
