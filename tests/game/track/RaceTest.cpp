@@ -303,4 +303,36 @@ TEST_F(RaceFixture, ADataFolderThatCannotBeWrittenLosesNoRaceStep) {
     EXPECT_GE(log.texts(engine::LogLevel::Error).size(), errors.size() + 1) << "the failed save is reported";
 }
 
+TEST_F(RaceFixture, ACheckpointWithoutGroundLeavesTheKartWhereItIs) {
+    InstallPlatform();
+    Load([&](engine::Scene& s) {
+        BuildTrack(s, {});
+        // The last checkpoint hangs over nothing.
+        checkpoints[2]->transform().SetPosition({0, 30, 16});
+        AddKart(s, "Kart", {0, 0.5f, -5});
+    });
+    Step(2);
+    ASSERT_FALSE(checkpoints[2]->hasResetPose());
+    manager->ReplaceMovable(karts[0].movement);
+    Step(1);
+    EXPECT_NEAR(karts[0].movement->transform().position().z, -5.0f, 1e-5f) << "not sent to the world's origin";
+    EXPECT_THAT(log.texts(engine::LogLevel::Warning), testing::Contains(testing::HasSubstr("no reset position")));
+}
+
+TEST_F(RaceFixture, AKartThatIsNotInTheRaceIsIgnoredWithOneWarning) {
+    LoadRace();
+    BeginRace();
+    // Arrives after the start step registered the racers.
+    Kart& late = AddKart(scene(), "Late", {5, 0.5f, -5});
+    late.movement->EnableControl();
+    StepSeconds(7);  // through the line three times
+    EXPECT_EQ(late.racer->GetCurrentLap(), 0);
+    EXPECT_EQ(karts[0].racer->GetCurrentLap(), 3);
+    int warnings = 0;
+    for (const auto& w : log.texts(engine::LogLevel::Warning)) warnings += w.find("Late is not in the race") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    manager->ReplaceMovable(late.movement);  // nothing to put it back to: ignored, not a crash
+    manager->ReplaceMovable(nullptr);
+}
+
 }  // namespace
