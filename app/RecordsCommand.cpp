@@ -15,8 +15,13 @@ namespace {
 
 using KartGame::Track::TrackRecord;
 
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+// Names come from files anyone can write: control characters (a terminal's
+// escape sequences among them) are shown as "?", never passed through.
+std::string CsvField(const std::string& raw) {
+    std::string s = raw;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (s.find_first_of(",\"") == std::string::npos) return s;
     std::string quoted = "\"";
     for (char c : s) {
         if (c == '"') quoted += '"';

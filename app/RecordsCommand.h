@@ -8,7 +8,7 @@
 // Output is CSV, a header and one line per file: file,track,laps,time,name.
 // The time follows the read-out's ".##" rule with a point (a comma would
 // split the field) and is empty when the record holds none. Fields with a
-// comma, a quote or a line break are quoted.
+// comma or a quote are quoted; control characters show as "?".
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -26,6 +26,7 @@ protected:
 TEST_F(RecordsCommand, ListsEveryRecordFileAsCsv) {
     ASSERT_TRUE(store.Save({"Oval", 1, 20.125f, "Ann"}).ok());
     ASSERT_TRUE(store.Save({"Oval", 3, 61.2f, "Bob, \"the\" fast"}).ok());
+    ASSERT_TRUE(store.Save({"Esc", 1, 1.0f, "a\x1b[2Jb\nc"}).ok());
     ASSERT_TRUE(store.Load("Hill", 2).ok());  // an empty file, as the first run leaves it
     TempFolder::Write(temp.path() / TrackRecord::k_FolderName / "Junk5.dat", "not a record");
     TempFolder::Write(temp.path() / TrackRecord::k_FolderName / "notes.txt", "ignored");
@@ -33,6 +34,7 @@ TEST_F(RecordsCommand, ListsEveryRecordFileAsCsv) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output,
               "file,track,laps,time,name\n"
+              "Esc1.dat,Esc,1,1,a?[2Jb?c\n"
               "Hill2.dat,,0,,\n"
               "Junk5.dat,,0,,\n"
               "Oval1.dat,Oval,1,20.13,Ann\n"
