@@ -214,7 +214,9 @@ protected:
     // One kart at the back of the loop, the usual race.
     void LoadRace(const TrackOptions& options = {}, glm::vec3 kartAt = {0, 0.5f, -5}) {
         InstallPlatform();
-        Load([&](engine::Scene& s) {
+        // By value: a reload of the scene builds it again.
+        Load([this, options, kartAt](engine::Scene& s) {
+            karts.clear();
             BuildTrack(s, options);
             AddKart(s, "Kart", kartAt);
         });

@@ -335,4 +335,27 @@ TEST_F(RaceFixture, AKartThatIsNotInTheRaceIsIgnoredWithOneWarning) {
     manager->ReplaceMovable(nullptr);
 }
 
+TEST_F(RaceFixture, TheNextRaceStartsWithNoSessionTimesAndTheStoredOnes) {
+    LoadRace();
+    BeginRace();
+    StepSeconds(9.6);
+    ASSERT_FALSE(manager->IsRaceRunning());
+    const float lap = manager->HistoricalBestLap();
+    const float race = manager->HistoricalBestRace();
+    ASSERT_TRUE(engine.LoadSceneNow("Test").ok());  // a restart reloads the scene
+    EXPECT_EQ(manager->SessionBestLap(), -1.0f);
+    EXPECT_EQ(manager->SessionBestRace(), -1.0f);
+    EXPECT_FLOAT_EQ(manager->HistoricalBestLap(), lap);
+    EXPECT_FLOAT_EQ(manager->HistoricalBestRace(), race);
+    // A slower race keeps the stored records as they were.
+    karts[0].movement->velocity.z = 5.0f;
+    BeginRace();
+    StepSeconds(19);
+    ASSERT_FALSE(manager->IsRaceRunning());
+    EXPECT_EQ(preferences->GetInt("LapsCompleted", 0), 2);
+    TrackRecordStore store(temp.path());
+    EXPECT_FLOAT_EQ(store.Load("Test", 1).value().time, lap);
+    EXPECT_FLOAT_EQ(store.Load("Test", 3).value().time, race);
+}
+
 }  // namespace
