@@ -12,7 +12,8 @@ void InstantKartRepositioner::Reposition(Checkpoint& lastCheckpoint, KartSystems
                                          bool isControlled) {
     if (lastCheckpoint.hasResetPose()) {
         const KartSystems::IKartInfo& info = movable.GetKartInfo();
-        movable.ForceMove(lastCheckpoint.ResetPosition() - info.Position(),
+        const glm::vec3 up = lastCheckpoint.ResetRotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+        movable.ForceMove(lastCheckpoint.ResetPosition() + up * restHeight - info.Position(),
                           lastCheckpoint.ResetRotation() * glm::inverse(info.Rotation()));
     } else {
         // Its reset pose would be the world's origin: the kart stays where it is.

@@ -26,6 +26,11 @@ protected:
 // reports completion at once.
 class InstantKartRepositioner : public KartRepositioner {
 public:
+    // Height of the kart's centre above the reset point along the reset
+    // pose's up, world units: the kart's capsule radius plus the contact
+    // offset, so the kart rests on the road instead of half inside it.
+    float restHeight = 0.0f;
+
     void Reposition(Checkpoint& lastCheckpoint, KartSystems::IMovable& movable, bool isControlled) override;
 };
 

@@ -182,6 +182,12 @@ TEST_F(RaceFixture, ARequestBeforeTheFirstCrossingGoesToTheLastCheckpointAndKeep
     const glm::quat r = karts[0].movement->transform().rotation();
     EXPECT_GT(std::abs(glm::dot(r, checkpoints[2]->ResetRotation())), 0.99999f);
     EXPECT_FALSE(karts[0].movement->IsControlled()) << "uncontrolled during the countdown, uncontrolled after";
+
+    // A kart whose centre rests half a unit above the road lands resting on it.
+    repositioner->restHeight = 0.5f;
+    manager->ReplaceMovable(karts[0].movement);
+    Step(1);
+    ExpectNear(karts[0].movement->transform().position(), {0, 0.5f, 16}, "resting on the road");
 }
 
 TEST_F(RaceFixture, AControlledKartIsPutBackAtTheCheckpointBeforeItsNextAndKeepsControl) {
