@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "engine/core/Result.h"
+#include "game/voice/Listening.h"
 
 namespace app {
 
@@ -19,24 +21,43 @@ struct AnalysisRow {
     double timeSeconds = 0;
     float rms = 0;
     float db = -160;
-    float pitchHz = 0;
+    float pitchHz = 0;   // classic: the strongest peak; precise: the fundamental (0: unvoiced)
     float foldedHz = 0;
     int roundedHz = 0;
-    // The notes whose accepted set holds roundedHz at the chosen reference
-    // pitch, sharp names joined by "/" ("C/C#/F#"); empty when none does.
+    // The notes that the pitch check would accept with each note on screen,
+    // sharp names joined by "/" ("C/C#/F#"); empty when none would. Classic:
+    // the notes whose accepted set holds roundedHz; precise: the note within
+    // 50 cents of pitchHz in some octave.
     std::string note;
 };
 std::string FormatRow(const AnalysisRow& row);
 
+struct AnalyzeSettings {
+    int referenceHz = 440;  // the reference pitch of A that names the notes (the game's tuning)
+    KartGame::KartSystems::ListeningMode listening = KartGame::KartSystems::ListeningMode::Classic;
+    // Told now and then how far the analysis is: seconds done, and the
+    // recording's length from its header (0 when unknown).
+    std::function<void(double done, double total)> onProgress;
+};
+
 // Analyses channel 0 of the file at its own sample rate, block by block, and
 // hands each row to `onRow` as soon as it is known (long files show progress).
-// Blocks end every 0.2 s; the last one ends with the recording.
-// referenceHz is the reference pitch of A that names the notes (the game's tuning).
+// Blocks end every 0.2 s, however low the sample rate; the last one ends with
+// the recording.
 engine::Status AnalyzeRecording(const std::string& path, const std::function<void(const AnalysisRow&)>& onRow,
-                                int referenceHz = 440);
+                                const AnalyzeSettings& settings);
+inline engine::Status AnalyzeRecording(const std::string& path, const std::function<void(const AnalysisRow&)>& onRow,
+                                       int referenceHz = 440) {
+    AnalyzeSettings settings;
+    settings.referenceHz = referenceHz;
+    return AnalyzeRecording(path, onRow, settings);
+}
 
-// The whole command: header and rows on `out`, a one-line error on `err`.
-// Returns the exit code: 0, or 1 when the file cannot be read as sound.
+// The whole command: header and rows on `out` (and the picture, with --plot),
+// progress and a one-line error on `err`. Returns the exit code: 0, or 1 when
+// the file cannot be read as sound or a result cannot be written. `out` is
+// flushed and checked, not closed: main closes standard output and checks that.
+int RunAnalyzeCommand(const Options& options, std::FILE* out, std::FILE* err);
 int RunAnalyze(const std::string& path, std::FILE* out, std::FILE* err, int referenceHz = 440);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "game/voice/Listening.h"
 
 namespace app {
 
@@ -15,10 +16,16 @@ inline constexpr int kMinTuningHz = 1;
 inline constexpr int kMaxTuningHz = 2000;
 
 struct Options {
-    enum class Mode { Play, Help, Version, Analyze, Records };
+    enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp, Records };
     Mode mode = Mode::Play;
     std::string analyzeFile;  // Mode::Analyze: the recording
     int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
+    std::optional<std::string> analyzePlot;  // Mode::Analyze: PNG picture of the analysis
+    int plotWidth = 1200;                    // pixels
+    int plotHeight = 600;                    // pixels
+    // --listen: how the voice is heard; for play it is stored as the player's
+    // choice before the scene loads, for analyze it picks the analysis.
+    std::optional<KartGame::KartSystems::ListeningMode> listening;
     std::optional<std::string> recordsFile;  // Mode::Records: one file instead of the data folder's
     bool headless = false;
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
@@ -30,5 +37,10 @@ struct Options {
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+std::string AnalyzeUsageText();
+
+// Picture sizes --plot-size accepts, pixels a side.
+inline constexpr int kMinPlotSide = 200;
+inline constexpr int kMaxPlotSide = 8000;
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/ui/AddedPreferenceKeys.h"
 
 namespace app {
 
@@ -12,9 +13,33 @@ engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
     if (!folders) return engine::Error{folders.error()};
     auto& data = engine.AddSystem<engine::PersistentDataFolder>(folders->data);
     // The log goes beside the records, so a player can send it along with a bug report.
-    if (data.EnsureExists() && !engine::Log::SetLogFile((folders->data / "notekart.log").string()))
+    auto made = data.EnsureExists();
+    if (!made) {
+        engine::Log::Warning(made.error() + "; settings and records stay in memory for this run");
+    } else if (!engine::Log::SetLogFile((folders->data / "notekart.log").string())) {
         engine::Log::Warning("cannot write the log file in " + folders->data.string());
-    engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
+    }
+    // A config folder that cannot hold the file: said once, here, rather than at every save.
+    std::error_code ec;
+    const bool configUnusable = folders->config == folders->data
+                                    ? !made.ok()
+                                    : std::filesystem::exists(folders->config, ec) &&
+                                          !std::filesystem::is_directory(folders->config, ec);
+    if (configUnusable) {
+        if (folders->config != folders->data)
+            engine::Log::Warning("the settings folder " + folders->config.string() +
+                                 " is not a folder; settings stay in memory for this run");
+        engine.AddSystem<engine::PreferenceStore>();
+    } else {
+        engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
+    }
+    // --listen is the player's choice made before the game starts: kept as if
+    // picked on the settings page, which then shows it.
+    if (options.listening) {
+        auto& store = engine.GetSystem<engine::PreferenceStore>();
+        store.SetInt(AddedPreferenceKeys::listening.key, static_cast<int>(*options.listening));
+        (void)store.Save();  // a failed save is logged by the store; the choice holds for this run
+    }
     return engine::Ok{};
 }
 

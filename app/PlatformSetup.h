@@ -10,7 +10,7 @@ namespace app {
 // Resolves the folders (--data-dir, else the XDG folders), loads the preference
 // store and installs both as engine systems. Fails only when no folder can be
 // found at all; a corrupt or unreadable store is reported and the game starts
-// with the defaults.
+// with the defaults. A --listen choice is stored there.
 engine::Status InstallPlatform(engine::Engine& engine, const Options& options);
 
 // The audio system: the sound card and the default microphone when playing in

@@ -1,5 +1,7 @@
 // notekart: learn to read and to pitch notes by driving a kart with your voice.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,11 +52,25 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
-        case app::Options::Mode::Analyze: return app::RunAnalyze(options.analyzeFile, stdout, stderr, options.analyzeTuning);
+        case app::Options::Mode::AnalyzeHelp: std::fputs(app::AnalyzeUsageText().c_str(), stdout); return 0;
+        case app::Options::Mode::Analyze: {
+            const int code = app::RunAnalyzeCommand(options, stdout, stderr);
+            // The close is the last write: a full disk may only show here.
+            if (std::fclose(stdout) != 0 && code == 0) {
+                std::fprintf(stderr, "notekart: could not write the analysis: %s\n", std::strerror(errno));
+                return 1;
+            }
+            return code;
+        }
         case app::Options::Mode::Records:
             return options.recordsFile ? app::RunRecordsFile(*options.recordsFile, stdout, stderr)
                                        : app::RunRecordsList(options.dataDir, stdout, stderr);
         case app::Options::Mode::Play: break;
+    }
+    if (options.headless && options.screenshot) {
+        // A headless run draws nothing: exiting 0 without the picture would be a lie.
+        std::fprintf(stderr, "notekart: cannot take a screenshot in a headless run (drop --headless)\n");
+        return 1;
     }
     if (!options.headless)
         if (auto windowed = app::RunWindowed(options)) return *windowed;

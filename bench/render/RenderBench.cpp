@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Controls.h"
+#include "game/scenes/SampleScene.h"
 
 namespace {
 
@@ -100,7 +102,9 @@ void BuildScene(engine::Scene& s, bool menu) {
     add.operator()<engine::InputField>("Name", {0, 140}).SetTextWithoutNotify("player");
 }
 
-void BM_Frame(benchmark::State& state) {
+// Measures whole frames of the scene `name` that `registerScenes` registers.
+void MeasureFrames(benchmark::State& state, const std::function<void(engine::Engine&)>& registerScenes,
+                   const char* name, bool menu, const std::function<void(engine::Scene&)>& prepare = {}) {
     engine::render::WindowSettings settings;
     settings.vsync = false;
     auto window = engine::render::Window::Open(settings);
@@ -112,13 +116,13 @@ void BM_Frame(benchmark::State& state) {
     {
         engine::Engine eng;
         eng.AddSystem<engine::render::Renderer>(**window);
-        const bool menu = state.range(0) != 0;
         eng.AddSystem<engine::render::UiRenderer>(**window).SetOverlayVisible(menu);
-        eng.RegisterScene("Bench", [menu](engine::Scene& s) { BuildScene(s, menu); });
-        if (!eng.LoadSceneNow("Bench")) {
+        registerScenes(eng);
+        if (!eng.LoadSceneNow(name)) {
             state.SkipWithError("scene did not load");
             return;
         }
+        if (prepare) prepare(*eng.activeScene());
         for (int i = 0; i < 10; ++i) {  // warm-up: shader compile, font atlas, first uploads
             eng.Step(1.0 / 60);
             (*window)->Present();
@@ -148,9 +152,27 @@ void BM_Frame(benchmark::State& state) {
     state.counters["p95_ms"] = p95;
     state.counters["fps"] = 1000.0 / mean;
 }
+void BM_Frame(benchmark::State& state) {
+    const bool menu = state.range(0) != 0;
+    MeasureFrames(
+        state, [menu](engine::Engine& e) { e.RegisterScene("Bench", [menu](engine::Scene& s) { BuildScene(s, menu); }); },
+        "Bench", menu);
+}
 // Argument 1: with the open menu and the frame-time overlay (the figure that
 // counts); 0: the 3D picture alone, to see what the UI costs.
 BENCHMARK(BM_Frame)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The game's own scene: the track from its file, seen from the chase camera
+// behind the (stand-in) kart as it drives round, with a note on the staff.
+void BM_SampleScene(benchmark::State& state) {
+    MeasureFrames(state, game::RegisterScenes, game::kSampleScene, false, [](engine::Scene& s) {
+        if (engine::GameObject* head = s.Find("notehead")) {
+            const glm::vec3 p = head->transform().position();
+            head->transform().SetPosition({p.x, 2.14f, p.z});  // middle C, with its ledger line
+        }
+    });
+}
+BENCHMARK(BM_SampleScene)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,10 @@
 //                  pick, refinement and folding.
 //   AubioYinFft    aubio's "yinfft" pitch detector on the same 2048-sample
 //                  blocks (window 2048, hop 2048, 48 kHz), for comparison.
+//   PitchDetector  the precise listening's detector (engine::PitchDetector)
+//                  on those same blocks: the normalised square difference
+//                  through one zero-padded FFT and its inverse, the lag choice
+//                  and the refinement.
 //
 // Both analyse a voice-like C4 (261.63 Hz, amplitude 0.3) from the
 // synthesized singer. "allocs_per_call" counts operator new calls inside the
@@ -92,6 +96,30 @@ void BM_AubioYinFft(benchmark::State& state) {
     del_aubio_pitch(pitch);
 }
 BENCHMARK(BM_AubioYinFft)->Unit(benchmark::kMicrosecond);
+
+void BM_PitchDetector(benchmark::State& state) {
+    constexpr int kBlock = 2048;
+    constexpr int kBlocks = 16;
+    engine::SynthSinger singer(engine::SingerVoice::Voice(), 5);
+    singer.Hold(kTone, kAmplitude);
+    std::vector<float> sung(static_cast<std::size_t>(kBlock) * kBlocks);
+    singer.Generate(sung, kRate);
+    engine::PitchDetector detector;
+    auto blockAt = [&](std::size_t b) { return std::span<const float>(sung).subspan(b * kBlock, kBlock); };
+    engine::PitchEstimate heard = detector.Detect(blockAt(0), kRate);  // plans the transforms
+    std::size_t block = 0;
+    const long long before = AllocationCount();
+    for (auto _ : state) {
+        heard = detector.Detect(blockAt(block), kRate);
+        block = (block + 1) % kBlocks;
+        benchmark::DoNotOptimize(heard);
+    }
+    const long long allocations = AllocationCount() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["hz"] = heard.hz;
+}
+BENCHMARK(BM_PitchDetector)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

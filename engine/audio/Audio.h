@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureSource.h"
 #include "engine/audio/Microphone.h"
+#include "engine/audio/PitchDetector.h"
 #include "engine/audio/Singer.h"
 #include "engine/audio/Spectrum.h"
 #include "engine/audio/WavFile.h"

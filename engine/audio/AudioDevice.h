@@ -29,6 +29,8 @@ public:
 class ICaptureStream {
 public:
     virtual ~ICaptureStream() = default;
+    // True once the device has gone (a headset unplugged): it sends nothing more.
+    virtual bool lost() const { return false; }
 };
 
 class IAudioDevice {

@@ -71,7 +71,7 @@ int AudioSource::timeSamples() const {
 void AudioSource::AddFilter(IAudioFilter* filter) {
     if (!filter) return;
     auto lock = Lock();
-    m_Filters.push_back(filter);
+    if (std::find(m_Filters.begin(), m_Filters.end(), filter) == m_Filters.end()) m_Filters.push_back(filter);
 }
 void AudioSource::RemoveFilter(IAudioFilter* filter) {
     auto lock = Lock();

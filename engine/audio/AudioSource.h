@@ -67,7 +67,12 @@ public:
     // Allocates only the first time it is asked for a size.
     bool GetSpectrumData(std::span<float> bins, int channel, FFTWindow window);
 
+    // Filters run in the order added, on the audio thread, while the source
+    // plays (with no clip they get silence to fill). Adding one twice adds it once.
     void AddFilter(IAudioFilter* filter);
+    // Under the audio system's lock: once it returns the filter is not running
+    // and is never called again, so a filter component removes itself in
+    // OnDisable and may then go.
     void RemoveFilter(IAudioFilter* filter);
 
 protected:

@@ -28,6 +28,9 @@ public:
     virtual void Generate(std::span<float> out, int sampleRate) = 0;
     // Main thread, once a frame, before that frame's audio is produced.
     virtual void OnFrame(const Time&) {}
+    // False while it cannot be recorded from, as a headset that is unplugged:
+    // the microphone then lists nothing, and a running capture ends.
+    virtual bool connected() const { return true; }
 };
 
 // A recording as the microphone. Real time: it plays on at the device's pace

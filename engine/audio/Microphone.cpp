@@ -48,7 +48,9 @@ void Microphone::UseNothing() { UseCaptureSource(nullptr); }
 std::vector<std::string> Microphone::devices() const {
     switch (m_Kind) {
         case Kind::Device: return m_System.device().captureDeviceNames();
-        case Kind::Source: return {m_Source->deviceName()};
+        case Kind::Source:
+            if (m_Source->connected()) return {m_Source->deviceName()};
+            break;
         case Kind::Nothing: break;
     }
     return {};
@@ -105,6 +107,7 @@ void Microphone::End(const std::string& deviceName) {
 bool Microphone::IsRecording(const std::string& deviceName) const {
     if (!Matches(deviceName)) return false;
     std::lock_guard lock(m_System.mutex());
+    if (m_Stream && m_Stream->lost() && m_Capture) m_Capture->recording.store(false);
     return m_Capture && m_Capture->recording.load();
 }
 
@@ -130,6 +133,10 @@ void Microphone::OnFrame(const Time& time) {
 
 void Microphone::ProduceLocked(int outputFrames, int outputRate) {
     if (m_Kind != Kind::Source || !m_Source || !m_Capture || !m_Capture->recording.load()) return;
+    if (!m_Source->connected()) {  // unplugged: the capture ends, as a lost device's does
+        m_Capture->recording.store(false);
+        return;
+    }
     const int rate = m_Capture->clip->frequency();
     // The capture runs at its own rate, paced by the output: carry the fraction.
     const double exact = static_cast<double>(outputFrames) * rate / outputRate + m_PullRemainder;

@@ -5,7 +5,10 @@
 //
 // The desktop has no runtime recording permission; the stand-in grants it
 // whenever there is something to record from, and refuses it when there is
-// no capture device at all (the game then says so and plays on without voice).
+// no capture device at all (the game then says so, plays on without voice and
+// asks again now and then). A device that goes away while recording (a headset
+// unplugged) ends the capture: IsRecording turns false, and a new Start
+// records again once a device is back.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -48,6 +51,8 @@ public:
     Result<std::shared_ptr<AudioClip>> Start(const std::string& deviceName, bool loop, int lengthSeconds,
                                              int frequency);
     void End(const std::string& deviceName = "");
+    // False once the capture has ended: its clip was full (without loop), End
+    // was called, or the device went away.
     bool IsRecording(const std::string& deviceName = "") const;
     // Frames written into the clip so far, wrapped within the clip's length.
     int GetPosition(const std::string& deviceName = "") const;

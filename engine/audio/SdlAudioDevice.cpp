@@ -13,6 +13,8 @@ public:
     ~SdlCaptureStream() override {
         if (m_Device) SDL_CloseAudioDevice(m_Device);  // waits for a running callback
     }
+    // SDL stops a device it has lost; we never pause or stop ours ourselves.
+    bool lost() const override { return m_Device == 0 || SDL_GetAudioDeviceStatus(m_Device) == SDL_AUDIO_STOPPED; }
     static void Callback(void* self, Uint8* stream, int bytes) {
         auto* me = static_cast<SdlCaptureStream*>(self);
         me->m_Sink(reinterpret_cast<const float*>(stream), bytes / static_cast<int>(sizeof(float)));

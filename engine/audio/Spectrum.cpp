@@ -6,18 +6,15 @@
 #include <mutex>
 #include <numbers>
 
+#include "engine/audio/FftwPlanner.h"
 #include "engine/core/Assert.h"
 
 namespace engine {
-namespace {
 
-// FFTW's planner is not thread-safe; plans are made and destroyed under this.
-std::mutex& PlannerMutex() {
+std::mutex& FftwPlannerMutex() {
     static std::mutex m;
     return m;
 }
-
-}  // namespace
 
 bool SpectrumAnalyzer::IsValidBinCount(int bins) {
     return bins >= kMinBins && bins <= kMaxBins && (bins & (bins - 1)) == 0;
@@ -40,7 +37,7 @@ std::vector<float> MakeWindow(FFTWindow window, int size) {
 SpectrumAnalyzer::~SpectrumAnalyzer() { Release(); }
 
 void SpectrumAnalyzer::Release() {
-    std::lock_guard lock(PlannerMutex());
+    std::lock_guard lock(FftwPlannerMutex());
     if (m_Plan) fftwf_destroy_plan(static_cast<fftwf_plan>(m_Plan));
     if (m_In) fftwf_free(m_In);
     if (m_Out) fftwf_free(m_Out);
@@ -54,7 +51,7 @@ void SpectrumAnalyzer::Prepare(int bins, FFTWindow window) {
     if (bins != m_Bins) {
         Release();
         const int n = 2 * bins;
-        std::lock_guard lock(PlannerMutex());
+        std::lock_guard lock(FftwPlannerMutex());
         m_In = fftwf_alloc_real(static_cast<std::size_t>(n));
         auto* out = fftwf_alloc_complex(static_cast<std::size_t>(bins) + 1);
         m_Out = out;

@@ -5,6 +5,8 @@
 // listeners (itself included) while the event is being raised: removed ones
 // are not called again, added ones are called from the next raise on.
 // Raising with no listener does nothing.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +54,7 @@ public:
     }
     ~ScopedConnection() { m_Connection.Disconnect(); }
     void Disconnect() { m_Connection.Disconnect(); }
+    bool connected() const { return m_Connection.connected(); }
 
 private:
     Connection m_Connection;
@@ -76,7 +79,17 @@ public:
     }
 
     void Invoke(Args... args) const {
-        if (m_Entries.empty()) return;
+        const std::size_t count = m_Entries.size();
+        if (count == 0) return;
+        // The snapshot of a few listeners lives on the stack: some events are
+        // raised in every fixed step of every kart, and a step allocates nothing.
+        if (count <= kStackSnapshot) {
+            std::array<std::shared_ptr<Entry>, kStackSnapshot> snapshot;
+            std::copy(m_Entries.begin(), m_Entries.end(), snapshot.begin());
+            for (std::size_t i = 0; i < count; ++i)
+                if (snapshot[i]->slot.alive) snapshot[i]->listener(args...);
+            return;
+        }
         auto snapshot = m_Entries;
         for (auto& entry : snapshot)
             if (entry->slot.alive) entry->listener(args...);
@@ -89,6 +102,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kStackSnapshot = 8;
     struct Entry {
         detail::ListenerSlot slot;
         Listener listener;

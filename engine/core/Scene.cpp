@@ -4,25 +4,10 @@
 #include <exception>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 namespace engine {
-namespace {
-constexpr double kDueTolerance = 1e-9;
-
-// A failing step ends that step only: the frame and the other components go on.
-template <class F>
-void Guarded(const char* step, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + step + ": " + e.what());
-    } catch (...) {
-        Log::Error(std::string("unknown exception in ") + step);
-    }
-}
-}  // namespace
-
 Scene::Scene(Engine& engine, std::string name) : m_Engine(&engine), m_Name(std::move(name)) {}
 
 Scene::~Scene() {
@@ -61,7 +46,7 @@ void Scene::MarkDestroying(GameObject& object) {
 void Scene::CallAwake(Component& c) {
     if (c.m_Awoken) return;
     c.m_Awoken = true;
-    Guarded("Awake", [&] { c.Awake(); });
+    RunGuarded("Awake", [&] { c.Awake(); });
 }
 
 // Brings OnEnable/OnDisable in line with the component's current state.
@@ -73,13 +58,13 @@ void Scene::RefreshEnabled(Component& c) {
     if (shouldBeOn == c.m_EnabledNow) return;
     c.m_EnabledNow = shouldBeOn;
     if (shouldBeOn) {
-        Guarded("OnEnable", [&] { c.OnEnable(); });
+        RunGuarded("OnEnable", [&] { c.OnEnable(); });
         if (!c.m_Started && !c.m_StartQueued) {
             c.m_StartQueued = true;
             m_PendingStart.push_back(&c);
         }
     } else {
-        Guarded("OnDisable", [&] { c.OnDisable(); });
+        RunGuarded("OnDisable", [&] { c.OnDisable(); });
     }
 }
 
@@ -124,7 +109,7 @@ void Scene::RunPendingStarts() {
         }
         c->m_StartQueued = false;
         c->m_Started = true;
-        Guarded("Start", [&] { c->Start(); });
+        RunGuarded("Start", [&] { c->Start(); });
     }
 }
 
@@ -134,12 +119,12 @@ void Scene::RunPendingStarts() {
     for (std::size_t i = 0, n = m_Components.size(); i < n; ++i) {             \
         Component* c = m_Components[i];                                        \
         if (c->m_Started && !c->m_Destroying && c->isActiveAndEnabled())       \
-            Guarded(step, [&] { c->call(); });                                 \
+            RunGuarded(step, [&] { c->call(); });                             \
     }
 
 void Scene::FixedUpdate(float dt) {
     NK_FOR_EACH_RUNNING(FixedUpdate, "FixedUpdate")
-    for (auto& s : m_Systems) Guarded("physics step", [&] { s->FixedStep(dt); });
+    for (auto& s : m_Systems) RunGuarded("physics step", [&] { s->FixedStep(dt); });
 }
 void Scene::Update() { NK_FOR_EACH_RUNNING(Update, "Update") }
 void Scene::LateUpdate() { NK_FOR_EACH_RUNNING(LateUpdate, "LateUpdate") }
@@ -167,13 +152,7 @@ void Scene::Resume(std::size_t index) {
     RoutineEntry& e = m_Routines[index];
     if (auto ex = h.promise().exception) {
         h.promise().exception = nullptr;
-        try {
-            std::rethrow_exception(ex);
-        } catch (const std::exception& err) {
-            Log::Error(std::string("exception in routine: ") + err.what());
-        } catch (...) {
-            Log::Error("unknown exception in routine");
-        }
+        LogStepException("routine", ex);
         e.dead = true;
     }
     if (h.done()) e.dead = true;
@@ -251,13 +230,13 @@ void Scene::DestroyNow(std::vector<GameObject*> roots) {
         for (auto& c : o->m_Components) {
             if (c->m_EnabledNow) {
                 c->m_EnabledNow = false;
-                Guarded("OnDisable", [&] { c->OnDisable(); });
+                RunGuarded("OnDisable", [&] { c->OnDisable(); });
             }
         }
     }
     for (GameObject* o : doomed)
         for (auto& c : o->m_Components)
-            if (c->m_Awoken) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+            if (c->m_Awoken) RunGuarded("OnDestroy", [&] { c->OnDestroy(); });
 
     // 2. Timers and routine frames before the components they point at.
     for (GameObject* o : doomed) {

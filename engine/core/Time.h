@@ -8,6 +8,11 @@
 
 namespace engine {
 
+// Game-time instants that should meet exactly (0.2 added 25 times and 5) may
+// differ in the last bits of a double: a timer or a timed routine counts as due
+// this much before its instant.
+inline constexpr double kDueTolerance = 1e-9;
+
 // Durations arrive as floats written by people (0.2 s); as doubles they would be
 // 0.200000003, and a timer due every 0.2 s would slip behind frames that sum to
 // exactly 0.2. Rounding to the microsecond gives back what was meant.

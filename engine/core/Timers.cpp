@@ -4,12 +4,12 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {
-// Sums of doubles that should meet exactly (0.2 added 25 times vs 5) may differ in the last bits.
-constexpr double kDueTolerance = 1e-9;
 // A very short period in a long frame must not freeze the game catching up.
 constexpr int kMaxRunsPerTimerPerFrame = 1000;
 }  // namespace
@@ -38,6 +38,12 @@ void TimerScheduler::CancelAll(const Component* owner) {
 bool TimerScheduler::IsScheduled(const Component* owner, std::string_view name) const {
     return std::any_of(m_Timers.begin(), m_Timers.end(),
                        [&](const Timer& t) { return t.alive && t.owner == owner && t.name == name; });
+}
+
+std::optional<TimerScheduler::Pending> TimerScheduler::Find(const Component* owner, std::string_view name) const {
+    for (const Timer& t : m_Timers)
+        if (t.alive && t.owner == owner && t.name == name) return Pending{t.due, t.period};
+    return std::nullopt;
 }
 
 std::size_t TimerScheduler::count() const {
@@ -86,8 +92,9 @@ void TimerScheduler::RunDue(double now) {
             t.alive = false;
         try {
             callback();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("exception in timer: ") + e.what());
+        } catch (...) {
+            // The vector may have grown inside: the timer's name is read again by position.
+            LogStepException("timer '" + m_Timers[next.index].name + "'", std::current_exception());
         }
         if (isDue(m_Timers[next.index])) push(next.index);  // a long frame: due again
     }

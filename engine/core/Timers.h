@@ -5,6 +5,7 @@
 // in a long frame runs once per period missed, so a drill keeps its rhythm.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ public:
     void Cancel(const Component* owner, std::string_view name);
     void CancelAll(const Component* owner);
     bool IsScheduled(const Component* owner, std::string_view name) const;
+    // When a pending timer runs next (game time, s) and its period (s; <= 0
+    // for a one-shot); empty when none of that name is pending.
+    struct Pending {
+        double due;
+        double period;
+    };
+    std::optional<Pending> Find(const Component* owner, std::string_view name) const;
     std::size_t count() const;
 
     // Runs every invocation due at or before `now`.

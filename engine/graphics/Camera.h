@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/graphics/Color.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -119,13 +120,8 @@ private:
     glm::quat LookRotation(glm::vec3 from) const {
         glm::vec3 dir = target->TransformPoint(lookOffset) - from;
         if (glm::dot(dir, dir) < 1e-10f) return transform().rotation();
-        dir = glm::normalize(dir);
-        // Left-handed look rotation: +Z onto dir, +Y as close to up as it goes.
-        glm::vec3 up{0, 1, 0};
-        if (std::abs(glm::dot(dir, up)) > 0.9999f) up = {0, 0, 1};
-        glm::vec3 right = glm::normalize(glm::cross(up, dir));
-        glm::vec3 trueUp = glm::cross(dir, right);
-        return glm::quat_cast(glm::mat3(right, trueUp, dir));
+        // The game's one look rotation: +Z onto dir, +Y as close to up as it goes.
+        return math::LookRotation(dir, glm::vec3(0, 1, 0));
     }
 };
 

@@ -29,6 +29,7 @@ void ScriptedInput::Poll(InputFrame& frame) {
     frame.horizontal = m_Horizontal;
     m_State.buttonPressed = {};
     m_State.keyPressed = {};
+    m_State.focusLost = false;
 }
 
 Input::Input(std::unique_ptr<IInputBackend> backend) : m_Backend(std::move(backend)) {}

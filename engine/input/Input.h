@@ -33,6 +33,9 @@ struct InputFrame {
     std::array<bool, kKeyCount> keyHeld{};
     std::array<bool, kKeyCount> keyPressed{};
     float horizontal = 0;  // -1 (left) .. 1 (right), dead zone already applied
+    // The game's window lost the keyboard focus since the last poll (another
+    // window came to the front): the menu pauses a running race then.
+    bool focusLost = false;
 };
 
 class IInputBackend {
@@ -52,6 +55,8 @@ public:
     void PressKey(Key k);
     void ReleaseKey(Key k);
     void SetAxis(float horizontal) { m_Horizontal = horizontal; }
+    // The window loses the focus before the next poll.
+    void LoseFocus() { m_State.focusLost = true; }
     void Poll(InputFrame& frame) override;
 
 private:
@@ -77,6 +82,8 @@ public:
 
     bool GetKey(Key k) const { return m_Now.keyHeld[Index(k)]; }
     bool GetKeyDown(Key k) const { return m_KeyDown[Index(k)]; }
+    // The window lost the focus since the previous frame.
+    bool focusLostThisFrame() const { return m_Now.focusLost; }
 
     void BeginFrame() override;
 

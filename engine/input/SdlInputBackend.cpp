@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -126,7 +127,10 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             // Keys released while another window has the focus never reach us.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_Keys = {};
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                m_Keys = {};
+                m_FocusLost = true;
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED: Open(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); break;
@@ -186,6 +190,7 @@ void SdlInputBackend::Poll(InputFrame& frame) {
     frame.keyPressed = m_KeyPressed;
     m_Pressed = {};
     m_KeyPressed = {};
+    frame.focusLost = std::exchange(m_FocusLost, false);
 }
 
 }  // namespace engine

@@ -64,6 +64,7 @@ private:
     // Since the last poll.
     std::array<bool, kButtonCount> m_Pressed{};
     std::array<bool, kKeyCount> m_KeyPressed{};
+    bool m_FocusLost = false;
 };
 
 }  // namespace engine

@@ -91,6 +91,22 @@ public:
     // object. Queries and the physics step do this themselves first.
     void SyncTransforms() const;
 
+    // Within a batch the world is brought in line with the objects once, at
+    // the first query, instead of before every query: for a caller that asks
+    // many questions while nothing moves (a kart's fixed step: its own moves
+    // wait for the physics step). A collider moved inside a batch is seen
+    // after the batch. Batches nest; the outermost one counts.
+    class QueryBatch {
+    public:
+        explicit QueryBatch(const PhysicsWorld& world);
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        const PhysicsWorld* m_World;
+    };
+
     // The physics step: kinematic moves, then trigger entries.
     void FixedStep(float dt) override;
 

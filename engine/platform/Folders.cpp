@@ -23,8 +23,10 @@ std::optional<std::filesystem::path> AbsoluteFromVariable(const EnvironmentLooku
 }
 
 std::optional<std::filesystem::path> HomeFolder(const EnvironmentLookup& environment) {
-    if (auto home = environment("HOME"); home && !home->empty()) return std::filesystem::path(*home);
-    // No HOME (a service, a stripped environment): ask the user database.
+    // A relative HOME would put the settings wherever the game was started
+    // from; like a relative XDG value it is ignored.
+    if (auto home = AbsoluteFromVariable(environment, "HOME")) return home;
+    // No usable HOME (a service, a stripped environment): ask the user database.
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};

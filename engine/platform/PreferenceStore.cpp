@@ -1,14 +1,14 @@
 #include "engine/platform/PreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/Engine.h"
@@ -54,7 +54,166 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// The descriptor of a fresh, empty regular file to write the next save into:
+// "<file>.tmp" as a rule; when something that is not a regular file holds that
+// name (a folder, a pipe, a link), a unique name beside it, so that the save
+// still goes through. `temp` is set to the name used. -1 with errno on failure.
+int OpenTemporaryFile(std::filesystem::path& temp) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        ::close(fd);
+    } else if (errno != EISDIR && errno != ELOOP && errno != ENXIO && errno != ETXTBSY) {
+        return -1;
+    }
+    // Readable by the player only (mkostemp's 0600), which suits settings.
+    std::string pattern = temp.string() + "-XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) temp = pattern;
+    return fd;
+}
+
+constexpr const char* kTooLarge = "too large";
+
+// Reads at most `limit` bytes of a regular file. Opening never blocks: a FIFO
+// in the file's place would otherwise hang the start until a writer comes.
+Result<std::string> ReadBoundedRegularFile(const std::filesystem::path& path, std::size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Error{std::strerror(errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{"not a regular file"};
+    }
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        ::close(fd);
+        return Error{kTooLarge};
+    }
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::string message = std::strerror(errno);
+            ::close(fd);
+            return Error{message};
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+        if (text.size() > limit) {  // grew while we read
+            ::close(fd);
+            return Error{kTooLarge};
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// Arrays and objects nested deeper than this are not a preference file (ours
+// nests two deep); refusing them before parsing keeps every later step —
+// parsing, destroying, describing — far from the stack's end.
+constexpr int kMaxNesting = 16;
+
+bool NestedTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// A key from the file, for a warning: short, and without control characters,
+// so that a hostile file cannot flood the log or forge lines in it.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += text.size() > kShown ? "\"..." : "\"";
+    return out;
+}
+
+std::string TypeName(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_float: return "a fraction";
+        case json::value_t::binary: return "binary data";
+        default: return "a whole number";
+    }
+}
+
 }  // namespace
+
+Result<PreferenceStore::Values> ParsePreferenceText(std::string_view text) {
+    if (text.size() > PreferenceStore::kMaxFileBytes)
+        return Error{"larger than " + std::to_string(PreferenceStore::kMaxFileBytes) + " bytes"};
+    if (NestedTooDeeply(text)) return Error{"nested more than " + std::to_string(kMaxNesting) + " levels deep"};
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The parser's own text quotes the token it stopped at, which may be
+        // the whole file: say where, not what.
+        return Error{"not valid JSON (error at byte " + std::to_string(e.byte) + ")"};
+    } catch (const json::exception&) {
+        return Error{"not valid JSON (a number out of range)"};
+    }
+    if (!document.is_object() || !document.contains("format") || !document.contains("preferences"))
+        return Error{"not a preference file (expected an object with \"format\" and \"preferences\")"};
+    const json& format = document["format"];
+    if (!format.is_number_integer() || format.get<long long>() != PreferenceStore::kFormat) {
+        std::string which = format.is_number_integer() ? "format " + std::to_string(format.get<long long>())
+                                                       : "a format that is " + TypeName(format);
+        return Error{which + " is not the format " + std::to_string(PreferenceStore::kFormat) + " this version reads"};
+    }
+    const json& entries = document["preferences"];
+    if (!entries.is_object()) return Error{"\"preferences\" is not an object"};
+    PreferenceStore::Values values;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const json& v = it.value();
+        if (v.is_string()) {
+            values.emplace(it.key(), v.get<std::string>());
+        } else if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
+                   v.get<long long>() <= std::numeric_limits<int>::max() &&
+                   !(v.is_number_unsigned() && v.get<unsigned long long>() > std::numeric_limits<int>::max())) {
+            values.emplace(it.key(), static_cast<int>(v.get<long long>()));
+        } else {
+            return Error{"the value of " + Quoted(it.key()) +
+                         " is neither a string nor a whole number in the int range"};
+        }
+    }
+    return values;
+}
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : m_File(std::move(file)) { Load(); }
 
@@ -82,64 +241,49 @@ bool PreferenceStore::HasKey(std::string_view key) const { return m_Values.find(
 
 void PreferenceStore::Load() {
     const std::filesystem::path& file = *m_File;
+    RemoveInterruptedSave();
+
     std::error_code ec;
-
-    // A save that died before its rename: the file still holds the last complete save.
-    const std::filesystem::path temp = TempPathFor(file);
-    if (std::filesystem::exists(temp, ec)) {
-        std::filesystem::remove(temp, ec);
-        Log::Warning("preferences: an earlier save was interrupted; removed " + temp.string() +
-                     " and kept the last complete save");
-    }
-
-    if (!std::filesystem::exists(file, ec)) return;  // a fresh install
-    std::ifstream in(file, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(file, ec)) {
-        // Not corrupt, only unreadable (permissions): leave it where it is for the player to fix.
-        Log::Warning("preferences: cannot read " + file.string() + " (not a readable file); starting with the defaults");
-        return;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::parse_error& e) {
-        KeepAside(std::string("not valid JSON (") + e.what() + ")");
-        return;
-    }
-    if (!document.is_object() || !document.contains("format") || !document.contains("preferences")) {
-        KeepAside("not a preference file (expected an object with \"format\" and \"preferences\")");
-        return;
-    }
-    const json& format = document["format"];
-    if (!format.is_number_integer() || format.get<long long>() != kFormat) {
-        KeepAside("format " + format.dump() + " is not the format " + std::to_string(kFormat) +
-                  " this version reads");
-        return;
-    }
-    const json& entries = document["preferences"];
-    if (!entries.is_object()) {
-        KeepAside("\"preferences\" is not an object");
-        return;
-    }
-    std::map<std::string, Value, std::less<>> values;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const json& v = it.value();
-        if (v.is_string()) {
-            values.emplace(it.key(), v.get<std::string>());
-        } else if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
-                   v.get<long long>() <= std::numeric_limits<int>::max() &&
-                   !(v.is_number_unsigned() && v.get<unsigned long long>() > std::numeric_limits<int>::max())) {
-            values.emplace(it.key(), static_cast<int>(v.get<long long>()));
-        } else {
-            KeepAside("the value of \"" + it.key() + "\" is neither a string nor a whole number in the int range");
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;  // a fresh install
+    auto text = ReadBoundedRegularFile(file, kMaxFileBytes);
+    if (!text) {
+        if (text.error() == kTooLarge) {
+            KeepAside("larger than " + std::to_string(kMaxFileBytes) + " bytes");
             return;
         }
+        // Not corrupt, only unreadable (permissions, a folder or a pipe in its
+        // place): leave it where it is for the player to fix.
+        Log::Warning("preferences: cannot read " + file.string() + " (" + text.error() +
+                     "); starting with the defaults");
+        return;
     }
-    m_Values = std::move(values);
+    auto values = ParsePreferenceText(*text);
+    if (!values) {
+        KeepAside(values.error());
+        return;
+    }
+    m_Values = std::move(*values);
+}
+
+void PreferenceStore::RemoveInterruptedSave() {
+    // A save that died before its rename: the file still holds the last complete save.
+    const std::filesystem::path temp = TempPathFor(*m_File);
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(temp, ec);
+    if (!std::filesystem::exists(status)) return;
+    if (std::filesystem::is_directory(status)) {
+        // Never a save of ours: leave whatever is in it alone, and save beside it.
+        Log::Warning("preferences: " + temp.string() +
+                     " is a folder, not an interrupted save; left it in place (saves go to another temporary file)");
+        return;
+    }
+    if (!std::filesystem::remove(temp, ec) || ec) {
+        Log::Warning("preferences: an earlier save was interrupted; could not remove " + temp.string() + " (" +
+                     ec.message() + "); kept the last complete save");
+        return;
+    }
+    Log::Warning("preferences: an earlier save was interrupted; removed " + temp.string() +
+                 " and kept the last complete save");
 }
 
 void PreferenceStore::KeepAside(const std::string& reason) {
@@ -165,10 +309,11 @@ void PreferenceStore::KeepAside(const std::string& reason) {
 Status PreferenceStore::Save() {
     if (!m_File) return Ok{};
     const std::filesystem::path& file = *m_File;
-    const std::filesystem::path temp = TempPathFor(file);
+    std::filesystem::path temp = TempPathFor(file);
+    bool madeTemp = false;
     auto fail = [&](std::string message) -> Status {
         std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        if (madeTemp) std::filesystem::remove(temp, ignored);
         Log::Warning("preferences: could not save: " + message);
         return Error{std::move(message)};
     };
@@ -190,8 +335,9 @@ Status PreferenceStore::Save() {
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) return fail("cannot create " + file.parent_path().string() + ": " + ec.message());
     }
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = OpenTemporaryFile(temp);
     if (fd < 0) return fail(ErrnoText("cannot create", temp));
+    madeTemp = true;
     if (!WriteAll(fd, text)) {
         std::string message = ErrnoText("cannot write", temp);
         ::close(fd);

@@ -17,7 +17,10 @@
 // another shape, a value that is neither an int nor a string) is moved aside to
 // "<file>.corrupt" (or ".corrupt-2", ".corrupt-3", ... so that no earlier copy
 // is overwritten), reported with a warning, and the store starts empty; the
-// next save writes a fresh file. Main thread only.
+// next save writes a fresh file. So is a file over 1 MiB or nested more deeply
+// than a preference file ever is. Only a regular file is read, and opening it
+// never blocks (a FIFO in its place is reported and left alone).
+// Main thread only.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -37,6 +40,11 @@ public:
     static constexpr const char* kFileName = "preferences.json";
     // The file format written by this version; a file of another format is kept aside.
     static constexpr int kFormat = 1;
+    // A larger file is not one we wrote (ours holds a few dozen short values): it is corrupt.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+    using Value = std::variant<int, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
 
     // A store in memory only: Save succeeds and writes nothing (tests, throwaway runs).
     PreferenceStore() = default;
@@ -62,14 +70,19 @@ public:
     void SetBeforeRenameHookForTesting(std::function<void()> hook) { m_BeforeRename = std::move(hook); }
 
 private:
-    using Value = std::variant<int, std::string>;
     void Load();
+    void RemoveInterruptedSave();
     void KeepAside(const std::string& reason);
 
     std::optional<std::filesystem::path> m_File;
-    std::map<std::string, Value, std::less<>> m_Values;
+    Values m_Values;
     std::function<void()> m_BeforeRename;
 };
+
+// The values of a preference file's text, or why it is not one (a short reason
+// that never quotes more than a few characters of the text). Bounded in time
+// and stack for any input of up to kMaxFileBytes; larger texts are refused.
+Result<PreferenceStore::Values> ParsePreferenceText(std::string_view text);
 
 // The installed preference store, for a component.
 PreferenceStore& PreferencesOf(const Component& component);

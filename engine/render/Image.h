@@ -2,6 +2,7 @@
 // A picture read back from the screen, and PNG output for screenshots.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -25,7 +26,12 @@ struct Image {
 // The 0..255 value a colour channel of 0..1 is written as.
 std::uint8_t ToByte(float channel);
 
-// Writes `image` as a PNG file; fails with the path in the message.
+// Writes `image` as a PNG file; fails with the path in the message. A write
+// that fails part way (a full disk) removes what it wrote.
 Status WritePng(const std::string& path, const Image& image);
+
+// Writes `bytes` to `path` (created or truncated), every write and the close
+// checked; on failure a regular file left behind is removed.
+Status WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace engine::render

@@ -101,7 +101,8 @@ CpuMesh BuildUnitMesh(MeshDesc::Kind kind, int segments) {
         case MeshDesc::Kind::Cylinder: return Cylinder(segments);
         case MeshDesc::Kind::Sphere: return Sphere(segments);
         case MeshDesc::Kind::Plane: return Plane();
-        case MeshDesc::Kind::Ribbon: break;
+        case MeshDesc::Kind::Ribbon:
+        case MeshDesc::Kind::Triangles: break;
     }
     return {};
 }
@@ -161,8 +162,27 @@ CpuMesh BuildRibbon(const std::vector<glm::vec3>& input, float width, float heig
     return m;
 }
 
+CpuMesh BuildTriangles(const TriangleMesh& in) {
+    CpuMesh m;
+    const std::size_t n = in.vertices.size();
+    for (std::size_t t = 0; t + 2 < in.indices.size(); t += 3) {
+        const std::uint32_t i0 = in.indices[t], i1 = in.indices[t + 1], i2 = in.indices[t + 2];
+        if (i0 >= n || i1 >= n || i2 >= n) continue;
+        const glm::vec3 a = in.vertices[i0], b = in.vertices[i1], c = in.vertices[i2];
+        const glm::vec3 cross = glm::cross(b - a, c - a);
+        const float len = glm::length(cross);
+        if (!(len > 1e-12f)) continue;
+        const glm::vec3 normal = cross / len;
+        auto base = static_cast<std::uint32_t>(m.vertices.size());
+        for (glm::vec3 p : {a, b, c}) m.vertices.push_back({p, normal});
+        for (std::uint32_t k = 0; k < 3; ++k) m.indices.push_back(base + k);
+    }
+    return m;
+}
+
 CpuMesh BuildMesh(const MeshDesc& desc) {
     if (desc.kind == MeshDesc::Kind::Ribbon) return BuildRibbon(desc.path, desc.width, desc.height);
+    if (desc.kind == MeshDesc::Kind::Triangles) return desc.triangles ? BuildTriangles(*desc.triangles) : CpuMesh{};
     CpuMesh m = BuildUnitMesh(desc.kind);
     glm::vec3 s = desc.size;
     if (desc.kind == MeshDesc::Kind::Plane) s.y = 1;

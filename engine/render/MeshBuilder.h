@@ -33,6 +33,9 @@ CpuMesh BuildUnitMesh(MeshDesc::Kind kind, int segments = kDetailedSegments);
 // (height 0: a road), and side faces from 0 to `height` at ±width/2 (width 0:
 // a single two-sided wall). Fewer than two distinct points give an empty mesh.
 CpuMesh BuildRibbon(const std::vector<glm::vec3>& path, float width, float height);
+// Given triangles with a flat normal each; out-of-range indices and
+// degenerate triangles are dropped.
+CpuMesh BuildTriangles(const TriangleMesh& mesh);
 // Any mesh at its full size, as it appears in the object's local space.
 CpuMesh BuildMesh(const MeshDesc& desc);
 

@@ -182,16 +182,20 @@ void Renderer::Free(GpuMesh& m) {
 
 const Renderer::GpuMesh* Renderer::MeshFor(const MeshRenderer& r) {
     const MeshDesc& d = r.mesh;
-    if (d.kind != MeshDesc::Kind::Ribbon) return &m_Unit[static_cast<int>(d.kind)];
-    // Keyed by the component, checked against the shape: an edited path, or a
-    // new component at a freed address, gets a fresh upload.
+    if (d.kind != MeshDesc::Kind::Ribbon && d.kind != MeshDesc::Kind::Triangles) return &m_Unit[static_cast<int>(d.kind)];
+    // Keyed by the component, checked against the shape: an edited path, a
+    // new triangle mesh, or a new component at a freed address, gets a fresh upload.
     RibbonEntry& e = m_Ribbons[&r];
-    if (!e.mesh.vao || e.path != d.path || e.width != d.width || e.height != d.height) {
+    const bool same = d.kind == MeshDesc::Kind::Triangles
+                          ? e.triangles == d.triangles && e.path.empty()
+                          : !e.triangles && e.path == d.path && e.width == d.width && e.height == d.height;
+    if (!e.mesh.vao || !same) {
         Free(e.mesh);
-        e.path = d.path;
+        e.path = d.kind == MeshDesc::Kind::Ribbon ? d.path : std::vector<glm::vec3>{};
         e.width = d.width;
         e.height = d.height;
-        e.mesh = Upload(BuildRibbon(d.path, d.width, d.height));
+        e.triangles = d.kind == MeshDesc::Kind::Triangles ? d.triangles : nullptr;
+        e.mesh = Upload(BuildMesh(d));
     }
     e.used = true;
     return &e.mesh;
@@ -223,7 +227,8 @@ void Renderer::Collect(Scene& scene) {
                 const GpuMesh* mesh = MeshFor(*mr);
                 if (!mesh->indexCount) continue;
                 glm::mat4 model = object->transform().localToWorldMatrix();
-                if (mr->mesh.kind != MeshDesc::Kind::Ribbon) model = glm::scale(model, UnitScale(mr->mesh));
+                if (mr->mesh.kind != MeshDesc::Kind::Ribbon && mr->mesh.kind != MeshDesc::Kind::Triangles)
+                    model = glm::scale(model, UnitScale(mr->mesh));
                 glm::mat3 m3(model);
                 // A zero scale has no inverse; such an object is flat and lit like its unscaled self.
                 glm::mat3 normal = std::abs(glm::determinant(m3)) > 1e-12f ? glm::inverseTranspose(m3)
@@ -296,10 +301,19 @@ void Renderer::Draw(Scene& scene) {
     glUseProgram(0);
 }
 
+// One camera's picture, in three passes: opaque meshes, particles, then what
+// is blended over them (see-through meshes and text).
 void Renderer::DrawCamera(const Camera& camera, glm::ivec2 screen) {
     const glm::ivec4 rect = camera.PixelRect(screen);
     if (rect.z <= 0 || rect.w <= 0) return;
     ++m_Stats.cameras;
+    const CameraPass pass = BeginCamera(camera, rect);
+    DrawOpaque(pass);
+    DrawParticles(pass);
+    DrawTransparent(pass);
+}
+
+Renderer::CameraPass Renderer::BeginCamera(const Camera& camera, glm::ivec4 rect) {
     glViewport(rect.x, rect.y, rect.z, rect.w);
     glScissor(rect.x, rect.y, rect.z, rect.w);
     glEnable(GL_SCISSOR_TEST);
@@ -311,62 +325,72 @@ void Renderer::DrawCamera(const Camera& camera, glm::ivec2 screen) {
     } else if (camera.clear == Camera::Clear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    const glm::mat4 view = camera.ViewMatrix();
-    const glm::mat4 viewProj = camera.ProjectionMatrix(static_cast<float>(rect.z) / static_cast<float>(rect.w)) * view;
+    CameraPass pass{camera, camera.ViewMatrix(), {}, camera.projection == Camera::Projection::Orthographic, 0};
+    pass.viewProj = camera.ProjectionMatrix(static_cast<float>(rect.z) / static_cast<float>(rect.w)) * pass.view;
+    pass.pixelsPerUnitAtDepth1 =
+        pass.ortho ? static_cast<float>(rect.w) / (2 * std::max(camera.orthographicSize, 1e-6f))
+                   : static_cast<float>(rect.w) /
+                         (2 * std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) / 2));
+    return pass;
+}
+
+const Renderer::GpuMesh* Renderer::DetailFor(const Drawable& d, const CameraPass& pass) const {
     // Rounded shapes smaller than this on screen (diameter, pixels) get the
     // coarse mesh: the software rasteriser spends its time on triangles, and a
     // far-away sphere does not look any rounder with four times as many.
     constexpr float kDetailPixels = 64;
-    const bool ortho = camera.projection == Camera::Projection::Orthographic;
-    const float pixelsPerUnitAtDepth1 =
-        ortho ? static_cast<float>(rect.w) / (2 * std::max(camera.orthographicSize, 1e-6f))
-              : static_cast<float>(rect.w) / (2 * std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) / 2));
-    auto meshFor = [&](const Drawable& d) {
-        if (d.coarse == d.mesh) return d.mesh;
-        const float depth = (view * d.model[3]).z;
-        if (!ortho && depth <= d.radius) return d.mesh;
-        const float pixels = 2 * d.radius * pixelsPerUnitAtDepth1 / (ortho ? 1 : depth);
-        return pixels < kDetailPixels ? d.coarse : d.mesh;
-    };
+    if (d.coarse == d.mesh) return d.mesh;
+    const float depth = (pass.view * d.model[3]).z;
+    if (!pass.ortho && depth <= d.radius) return d.mesh;
+    const float pixels = 2 * d.radius * pass.pixelsPerUnitAtDepth1 / (pass.ortho ? 1 : depth);
+    return pixels < kDetailPixels ? d.coarse : d.mesh;
+}
 
-    auto drawList = [&](const std::vector<Drawable>& list) {
-        for (const Drawable& d : list) {
-            if (!camera.Sees(d.renderer->gameObject())) continue;
-            const GpuMesh* mesh = meshFor(d);
-            const glm::mat4 mvp = viewProj * d.model;
-            const Color c = d.renderer->material.color();
-            glUniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
-            glUniform4f(m_uColor, c.r, c.g, c.b, c.a);
-            glBindVertexArray(mesh->vao);
-            glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++m_Stats.meshes;
-        }
-    };
+void Renderer::DrawMeshes(const std::vector<Drawable>& list, const CameraPass& pass) {
+    for (const Drawable& d : list) {
+        if (!pass.camera.Sees(d.renderer->gameObject())) continue;
+        const GpuMesh* mesh = DetailFor(d, pass);
+        const glm::mat4 mvp = pass.viewProj * d.model;
+        const Color c = d.renderer->material.color();
+        glUniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(d.normalMatrix));
+        glUniform4f(m_uColor, c.r, c.g, c.b, c.a);
+        glBindVertexArray(mesh->vao);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++m_Stats.meshes;
+    }
+}
+
+void Renderer::DrawOpaque(const CameraPass& pass) {
     glUniform1i(m_uMode, 0);
     glDisable(GL_BLEND);
-    drawList(m_Opaque);
+    DrawMeshes(m_Opaque, pass);
+}
 
-    // Particles: small unlit cubes that shrink with age.
+// Small unlit cubes that shrink with age.
+void Renderer::DrawParticles(const CameraPass& pass) {
     glUniform1i(m_uMode, 1);
     glBindVertexArray(m_Unit[0].vao);
     const glm::mat3 identity(1.0f);
     glUniformMatrix3fv(m_uNormal, 1, GL_FALSE, glm::value_ptr(identity));
     for (const ParticleBurst* burst : m_Bursts) {
-        if (!camera.Sees(burst->gameObject())) continue;
+        if (!pass.camera.Sees(burst->gameObject())) continue;
         glUniform4f(m_uColor, burst->color.r, burst->color.g, burst->color.b, burst->color.a);
         for (const auto& p : burst->particles()) {
             const float s = burst->SizeAt(p.age);
             if (s <= 0) continue;
-            const glm::mat4 mvp = viewProj * glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(s));
+            const glm::mat4 mvp =
+                pass.viewProj * glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(s));
             glUniformMatrix4fv(m_uMvp, 1, GL_FALSE, glm::value_ptr(mvp));
             glDrawElements(GL_TRIANGLES, m_Unit[0].indexCount, GL_UNSIGNED_INT, nullptr);
             ++m_Stats.particles;
         }
     }
+}
 
-    // See-through meshes and text last, blended over what is there, without
-    // hiding each other in the depth buffer.
+// See-through meshes and text last, blended over what is there, without
+// hiding each other in the depth buffer.
+void Renderer::DrawTransparent(const CameraPass& pass) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -377,9 +401,9 @@ void Renderer::DrawCamera(const Camera& camera, glm::ivec2 screen) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    drawList(m_Transparent);
+    DrawMeshes(m_Transparent, pass);
     glDisable(GL_CULL_FACE);
-    DrawTexts(viewProj, camera);
+    DrawTexts(pass.viewProj, pass.camera);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -67,6 +67,7 @@ private:
     struct RibbonEntry {
         std::vector<glm::vec3> path;
         float width = 0, height = 0;
+        std::shared_ptr<const TriangleMesh> triangles;
         GpuMesh mesh;
         bool used = false;
     };
@@ -83,7 +84,21 @@ private:
     static void Free(GpuMesh& mesh);
     const GpuMesh* MeshFor(const MeshRenderer& r);
     void Collect(Scene& scene);
+    // What every pass of one camera's picture needs.
+    struct CameraPass {
+        const Camera& camera;
+        glm::mat4 view;
+        glm::mat4 viewProj;
+        bool ortho;
+        float pixelsPerUnitAtDepth1;  // screen pixels one world unit covers at depth 1 (or anywhere, ortho)
+    };
     void DrawCamera(const Camera& camera, glm::ivec2 screen);
+    CameraPass BeginCamera(const Camera& camera, glm::ivec4 rect);
+    const GpuMesh* DetailFor(const Drawable& d, const CameraPass& pass) const;
+    void DrawMeshes(const std::vector<Drawable>& list, const CameraPass& pass);
+    void DrawOpaque(const CameraPass& pass);
+    void DrawParticles(const CameraPass& pass);
+    void DrawTransparent(const CameraPass& pass);
     void DrawTexts(const glm::mat4& viewProj, const Camera& camera);
     FontAtlas* FontFor(WorldText::Font font);
 

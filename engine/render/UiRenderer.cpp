@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,28 +21,33 @@ namespace {
 
 constexpr float kFontPixels = 18;
 const char* kUiFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+// Latin-1 (the cent sign among it), the dashes and arrows, the true minus
+// sign of the tuner's read-out ("A4 \u221212\u00a2"), and the flat, natural
+// and sharp signs the menus write note names with (FreeSans has them all).
+const ImWchar kUiGlyphs[] = {0x0020, 0x00FF, 0x2010, 0x2015, 0x2190, 0x2193, 0x2212, 0x2212, 0x266D, 0x266F, 0};
+
+// A stick pushed less than this far does not move the menu's focus.
+constexpr float kStickDeadZone = 0.5f;
+// Flags past ImGui's inputs: the left stick, pushed, counts as the d-pad.
+constexpr int kStickLeft = ImGuiNavInput_COUNT, kStickRight = kStickLeft + 1, kStickUp = kStickLeft + 2,
+              kStickDown = kStickLeft + 3;
+static_assert(kStickDown < 28, "UiRenderer keeps one flag per navigation input");
+
+// Which navigation input a controller button stands for, or -1.
+int NavInputForPad(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return ImGuiNavInput_Activate;
+        case SDL_CONTROLLER_BUTTON_B: return ImGuiNavInput_Cancel;
+        case SDL_CONTROLLER_BUTTON_Y: return ImGuiNavInput_Input;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ImGuiNavInput_DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ImGuiNavInput_DpadRight;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return ImGuiNavInput_DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return ImGuiNavInput_DpadDown;
+        default: return -1;
+    }
+}
 
 ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#rrggbb" or "#rrggbbaa" into a colour; false for anything else.
-bool ParseHexColor(std::string_view s, ImU32& out) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    int v[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i < (s.size() - 1) / 2; ++i) {
-        int hi = Hex(s[1 + 2 * i]), lo = Hex(s[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return false;
-        v[i] = hi * 16 + lo;
-    }
-    out = IM_COL32(v[0], v[1], v[2], v[3]);
-    return true;
-}
 
 // Integer fields take digits and a leading sign only.
 int IntegerFilter(ImGuiInputTextCallbackData* data) {
@@ -60,6 +66,10 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     io.IniFilename = nullptr;  // layout comes from the controls, never from a file
     io.LogFilename = nullptr;
     io.BackendPlatformName = "notekart_sdl2";
+    // The menus are worked by keyboard and controller too: arrows, d-pad or
+    // stick move the focus, Space, Enter or A choose, Escape or B back out.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
     io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
     io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
     io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
@@ -96,11 +106,12 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     ImVec4* colors = ImGui::GetStyle().Colors;
     colors[ImGuiCol_Button] = ImVec4(0.16f, 0.35f, 0.62f, 1.0f);
     colors[ImGuiCol_FrameBg] = ImVec4(0.12f, 0.2f, 0.33f, 1.0f);
+    colors[ImGuiCol_PopupBg].w = 1.0f;
     ImGui::GetStyle().WindowRounding = 0;
     ImGui::GetStyle().FrameRounding = 4;
     if (FILE* f = std::fopen(kUiFont, "rb")) {
         std::fclose(f);
-        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels);
+        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels, nullptr, kUiGlyphs);
         m_BaseFontSize = kFontPixels;
     } else {
         io.Fonts->AddFontDefault();
@@ -146,17 +157,48 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const int sc = e.key.keysym.scancode;
-            if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = down;
             const Uint16 mod = e.key.keysym.mod;
+            // Outside a text field, Tab walks through every control (ImGui's own
+            // Tab stops at text fields only) and Enter chooses, like Space.
+            const bool navKey = !m_Typing && (sc == SDL_SCANCODE_TAB || sc == SDL_SCANCODE_RETURN);
+            if (navKey && !e.key.repeat) {
+                if (sc == SDL_SCANCODE_RETURN) {
+                    SetNavInput(ImGuiNavInput_Activate, down);
+                } else if (down) {
+                    SetNavInput((mod & KMOD_SHIFT) ? ImGuiNavInput_KeyUp_ : ImGuiNavInput_KeyDown_, true);
+                } else {
+                    SetNavInput(ImGuiNavInput_KeyUp_, false);
+                    SetNavInput(ImGuiNavInput_KeyDown_, false);
+                }
+            }
+            if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown) && !(navKey && down && sc == SDL_SCANCODE_TAB))
+                io.KeysDown[sc] = down;
             io.KeyShift = (mod & KMOD_SHIFT) != 0;
             io.KeyCtrl = (mod & KMOD_CTRL) != 0;
             io.KeyAlt = (mod & KMOD_ALT) != 0;
             io.KeySuper = (mod & KMOD_GUI) != 0;
             if (down && !e.key.repeat && sc == SDL_SCANCODE_F3) m_Overlay = !m_Overlay;
+            // Escape closes an open dropdown and nothing else: the menu stays.
+            if (down && sc == SDL_SCANCODE_ESCAPE && m_OpenDropdown) return true;
             // A key going down while typing belongs to the field; a key going up
             // is passed on, or a key held before typing began would stay held.
             return down && m_Typing;
         }
+        // Controllers drive the game too: their events are never kept from it.
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (int nav = NavInputForPad(e.cbutton.button); nav >= 0)
+                SetNavInput(nav, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+                // ImGui's own stick inputs scroll; the menus want the stick to move the focus like the d-pad.
+                SetNavInput(x ? kStickLeft : kStickUp, v <= -kStickDeadZone);
+                SetNavInput(x ? kStickRight : kStickDown, v >= kStickDeadZone);
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_MouseHeld = {};
@@ -164,6 +206,12 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
         default: break;
     }
     return false;
+}
+
+void UiRenderer::SetNavInput(int input, bool down) {
+    if (input < 0 || input >= static_cast<int>(m_NavHeld.size())) return;
+    if (down && !m_NavHeld[input]) m_NavPressed[input] = true;
+    m_NavHeld[input] = down;
 }
 
 void UiRenderer::Draw(Scene& scene) {
@@ -183,6 +231,21 @@ void UiRenderer::Draw(Scene& scene) {
     }
     io.MouseWheel = m_MouseWheel;
     m_MouseWheel = 0;
+    // ImGui clears these at the end of each frame and adds the keyboard's own in NewFrame.
+    auto navDown = [this](int i) { return m_NavHeld[i] || m_NavPressed[i]; };
+    m_NavRequested = false;
+    for (std::size_t i = 0; i < m_NavPressed.size(); ++i) m_NavRequested = m_NavRequested || m_NavPressed[i];
+    for (int sc : {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE})
+        m_NavRequested = m_NavRequested || io.KeysDown[sc];
+    for (int i = 0; i < ImGuiNavInput_COUNT; ++i)
+        if (navDown(i)) io.NavInputs[i] = 1.0f;
+    const std::pair<int, int> stickAsDpad[] = {{kStickLeft, ImGuiNavInput_DpadLeft},
+                                               {kStickRight, ImGuiNavInput_DpadRight},
+                                               {kStickUp, ImGuiNavInput_DpadUp},
+                                               {kStickDown, ImGuiNavInput_DpadDown}};
+    for (auto [stick, dpad] : stickAsDpad)
+        if (navDown(stick)) io.NavInputs[dpad] = 1.0f;
+    m_NavPressed = {};
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -223,27 +286,45 @@ void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
         for (const Transform* child : t.children()) self(self, *child);
     };
     walk(walk, canvas.transform());
+    // One window per canvas, so that keyboard and controller navigation moves
+    // across all of its controls; each control is a child window of it at its
+    // own rectangle. The canvas window itself takes no mouse input, so the
+    // empty parts of a canvas never hide the controls of another.
+    char name[48];
+    std::snprintf(name, sizeof name, "##canvas%p", static_cast<const void*>(&canvas));
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(screen.x, screen.y));
+    // Keys work the topmost canvas when nothing has the focus (at start, or
+    // after a click on the empty screen).
+    if (m_NavRequested && &canvas == m_Canvases.back() && !ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow))
+        ImGui::SetNextWindowFocus();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoMouseInputs | ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+    const bool open = ImGui::Begin(name, nullptr, flags);
+    ImGui::PopStyleVar(2);
+    if (open && canvas.background.a > 0)
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), ToImColor(canvas.background));
     // Copy first: a click may switch pages, which changes what is active.
-    for (std::size_t i = 0; i < m_Controls.size(); ++i) DrawControl(*m_Controls[i], screen);
+    if (open)
+        for (std::size_t i = 0; i < m_Controls.size(); ++i) DrawControl(*m_Controls[i], screen);
+    ImGui::End();
 }
 
 void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
     const glm::vec4 rect = control.layout.RectOn(screen);
     char name[40];
     std::snprintf(name, sizeof name, "##ui%p", static_cast<const void*>(&control));
-    ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y));
-    ImGui::SetNextWindowSize(ImVec2(rect.z, rect.w));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav;
-    const bool open = ImGui::Begin(name, nullptr, flags);
-    ImGui::PopStyleVar(3);
-    if (!open) {
-        ImGui::End();
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NavFlattened;
+    // A zero size would mean "fill the parent" to ImGui.
+    if (!ImGui::BeginChild(name, ImVec2(std::max(rect.z, 1.0f), std::max(rect.w, 1.0f)), false, flags)) {
+        ImGui::EndChild();
         return;
     }
     const char* label = control.label.empty() ? "##c" : control.label.c_str();
@@ -291,94 +372,40 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         if (ImGui::IsItemDeactivated()) field->EndEdit();
     }
     ImGui::EndDisabled();
-    ImGui::End();
+    ImGui::EndChild();
 }
 
 void UiRenderer::DrawRichText(const Text& text) {
-    const ImU32 base = ToImColor(text.color);
-    const float baseScale = text.fontSize / m_BaseFontSize;
     ImGui::PushTextWrapPos(0);
-    if (!text.richText) {
-        ImGui::SetWindowFontScale(baseScale);
-        ImGui::PushStyleColor(ImGuiCol_Text, base);
+    if (text.richText) {
+        ParseRichText(text.text, text.color, text.fontSize, m_Runs);
+        DrawRuns(m_Runs);
+    } else {
+        ImGui::SetWindowFontScale(text.fontSize / m_BaseFontSize);
+        ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(text.color));
         ImGui::TextUnformatted(text.text.c_str(), text.text.c_str() + text.text.size());
         ImGui::PopStyleColor();
-        ImGui::PopTextWrapPos();
-        return;
     }
-    // <color=#rrggbb>, <size=n> and their closing tags change the look of what
-    // follows; <b> and <i> are accepted and drawn plain (one face only). Tags
-    // nest one deep per kind, which is all labels use; anything else is text.
-    ImU32 color = base;
-    float scale = baseScale;
+    ImGui::PopTextWrapPos();
+}
+
+// Runs follow each other on a line; a break starts the next line (an empty
+// line still takes its height).
+void UiRenderer::DrawRuns(const std::vector<TextRun>& runs) {
     bool lineStarted = false;
-    const std::string& s = text.text;
-    std::size_t i = 0;
-    auto emit = [&](std::size_t from, std::size_t to) {
-        while (from < to) {
-            std::size_t nl = s.find('\n', from);
-            std::size_t end = nl == std::string::npos || nl > to ? to : nl;
-            if (end > from) {
-                if (lineStarted) ImGui::SameLine(0, 0);
-                ImGui::SetWindowFontScale(scale);
-                ImGui::PushStyleColor(ImGuiCol_Text, color);
-                ImGui::TextUnformatted(s.c_str() + from, s.c_str() + end);
-                ImGui::PopStyleColor();
-                lineStarted = true;
-            }
-            if (end < to) {
-                if (!lineStarted) ImGui::NewLine();
-                lineStarted = false;
-                from = end + 1;
-            } else {
-                from = end;
-            }
-        }
-    };
-    std::size_t runStart = 0;
-    while (i < s.size()) {
-        if (s[i] != '<') {
-            ++i;
+    for (const TextRun& run : runs) {
+        if (run.lineBreak) {
+            if (!lineStarted) ImGui::NewLine();
+            lineStarted = false;
             continue;
         }
-        std::size_t close = s.find('>', i);
-        if (close == std::string::npos) break;
-        std::string_view tag(s.c_str() + i + 1, close - i - 1);
-        bool known = true;
-        if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") {
-        } else if (tag.starts_with("color=")) {
-            ImU32 parsed;
-            known = ParseHexColor(tag.substr(6), parsed);
-            if (known) {
-                emit(runStart, i);
-                color = parsed;
-            }
-        } else if (tag == "/color") {
-            emit(runStart, i);
-            color = base;
-        } else if (tag.starts_with("size=")) {
-            int px = std::atoi(std::string(tag.substr(5)).c_str());
-            known = px > 0 && px < 400;
-            if (known) {
-                emit(runStart, i);
-                scale = static_cast<float>(px) / m_BaseFontSize;
-            }
-        } else if (tag == "/size") {
-            emit(runStart, i);
-            scale = baseScale;
-        } else {
-            known = false;
-        }
-        if (known) {
-            if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") emit(runStart, i);
-            runStart = close + 1;
-            i = close + 1;
-        } else {
-            ++i;
-        }
+        if (lineStarted) ImGui::SameLine(0, 0);
+        ImGui::SetWindowFontScale(run.fontSize / m_BaseFontSize);
+        ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(run.color));
+        ImGui::TextUnformatted(run.text.data(), run.text.data() + run.text.size());
+        ImGui::PopStyleColor();
+        lineStarted = true;
     }
-    emit(runStart, s.size());
-    ImGui::PopTextWrapPos();
 }
 
 void UiRenderer::DrawOverlay(float frameSeconds) {

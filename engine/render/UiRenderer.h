@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/System.h"
+#include "engine/render/RichText.h"
 #include "engine/render/Window.h"
 
 struct ImGuiContext;
@@ -50,9 +51,12 @@ public:
 
 private:
     bool HandleEvent(const SDL_Event& e);
+    // A navigation input (ImGuiNavInput_*, or the stick's four directions) held by a key, button or stick.
+    void SetNavInput(int input, bool down);
     void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
     void DrawControl(UiControl& control, glm::vec2 screen);
     void DrawRichText(const Text& text);
+    void DrawRuns(const std::vector<TextRun>& runs);
     void DrawOverlay(float frameSeconds);
 
     Window& m_Window;
@@ -61,12 +65,17 @@ private:
     bool m_Overlay = false;
     bool m_Typing = false;
     float m_BaseFontSize = 13;
+    std::vector<TextRun> m_Runs;  // reused by every rich label
     char* m_Clipboard = nullptr;  // SDL's copy of the clipboard text ImGui last asked for
     // A press and its release can arrive within one frame; the press is kept
     // for one frame so that ImGui sees the button go down at all.
     std::array<bool, 3> m_MouseHeld{};
     std::array<bool, 3> m_MousePressed{};
     float m_MouseWheel = 0;
+    // Navigation inputs, kept like the mouse buttons: held, and pressed since the last frame.
+    std::array<bool, 28> m_NavHeld{};
+    std::array<bool, 28> m_NavPressed{};
+    bool m_NavRequested = false;  // a navigation key or button is in use this frame
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;

@@ -1,6 +1,8 @@
 #include "engine/render/Window.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -42,6 +44,15 @@ bool Window::DisplayAvailable() {
 Result<std::unique_ptr<Window>> Window::Open(const WindowSettings& settings) {
     if (!DisplayAvailable()) return Error{"no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{SdlError("SDL could not start")};
+    // When the display named cannot be reached SDL falls back to drivers that
+    // show nothing ("offscreen" renders on the CPU, busy on every core):
+    // for a player that is no window at all.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") {
+        std::string which = driver ? driver : "none";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return Error{"no display could be opened (SDL offered only its invisible \"" + which + "\" video driver)"};
+    }
     std::unique_ptr<Window> w(new Window());
     // Without controller support the game still plays from the keyboard.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)

@@ -42,6 +42,9 @@ class Canvas : public Component {
 public:
     // Higher draws on top.
     int sortOrder = 0;
+    // Painted over the whole screen under the canvas's controls; transparent by
+    // default. A pause menu dims the picture behind it so that its text reads.
+    Color background{0, 0, 0, 0};
 };
 
 class Text : public UiControl {

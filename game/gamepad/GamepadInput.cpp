@@ -15,15 +15,9 @@ void GamepadInput::Update() {
     m_Steering = input.GetAxis("Horizontal");
     m_HopHeld = input.GetButton(InputButton::Hop);
 
-    if (m_FixedUpdateHappened) {
-        m_HopPressed = false;
-        m_BoostPressed = false;
-        m_FirePressed = false;
-        m_FixedUpdateHappened = false;
-    }
-    m_HopPressed = m_HopPressed || input.GetButtonDown(InputButton::Hop);
-    m_BoostPressed = m_BoostPressed || input.GetButtonDown(InputButton::Boost);
-    m_FirePressed = m_FirePressed || input.GetButtonDown(InputButton::Fire);
+    m_Presses.BeginFrame();
+    m_Presses.Press(input.GetButtonDown(InputButton::Hop), input.GetButtonDown(InputButton::Boost),
+                    input.GetButtonDown(InputButton::Fire));
 }
 
 }  // namespace KartGame::KartSystems

@@ -33,6 +33,8 @@ constexpr float k_MinCustomPeriod = k_PitchCheckPeriod;
 constexpr int k_SteeringLevel = 5;
 constexpr int k_DefaultBins = 1024;
 constexpr int k_ClipSeconds = 10;
+// Real seconds between two attempts to open a microphone while there is none.
+constexpr double k_MicrophoneRetrySeconds = 2.0;
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -96,15 +98,19 @@ void KeyboardInput::Start() {
     }
     spectrum.assign(static_cast<std::size_t>(binSize), 0.0f);
     m_Samples.assign(static_cast<std::size_t>(qSamples), 0.0f);
+    m_PitchBlock.assign(static_cast<std::size_t>(2 * binSize), 0.0f);
+    if (!listeningselector) ReadStoredListening();
     peaks.clear();
     peaks.reserve(static_cast<std::size_t>(binSize));
 
     engine::AudioSystem* audio = engine::AudioOf(*this);
     samplerate = audio ? audio->outputSampleRate() : 48000;
+    // Planned now, so that switching to precise listening allocates nothing per block.
+    m_Detector.Prepare(2 * binSize, samplerate);
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();
-    // Waits for the microphone's first samples without holding up the frame.
-    StartRoutine(SetUpAudio());
+    // Asks for the microphone until there is one, and again whenever it goes.
+    StartRoutine(KeepMicrophone());
 
     // ---- timers, listeners, waypoints ----
     InvokeRepeating("ChangeNote1", [this] { ChangeNote1(); }, k_FirstDelay, 5.0f);
@@ -129,62 +135,105 @@ void KeyboardInput::Start() {
     if (!waypoints.empty() && waypoints[0]) target = &waypoints[0]->transform();
 }
 
-engine::Routine KeyboardInput::SetUpAudio() {
-    auto noMicrophone = [this](const std::string& why) {
-        m_MicrophoneAvailable = false;
-        const std::string message =
-            "No microphone (" + why + "): singing cannot drive the kart; the keyboard and gamepad still do.";
-        engine::Log::Warning(message);
-        if (!microphonestatus) {
-            // The scene gave no place for it: the player must still see it.
-            auto& object = scene().CreateObject("microphonestatus");
-            object.AddComponent<engine::Canvas>().sortOrder = 100;
-            microphonestatus = &object.AddComponent<engine::Text>();
-            microphonestatus->layout.anchor = {0.5f, 0.0f};
-            microphonestatus->layout.position = {0.0f, 40.0f};
-            microphonestatus->layout.size = {900.0f, 40.0f};
-            microphonestatus->color = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
-        }
-        microphonestatus->SetText(message);
-        microphonestatus->gameObject().SetActive(true);
-    };
+// The recording permission, desktop style: "granted" means a capture device
+// could be opened. Until then, and again whenever the device goes away, the
+// player sees why singing does nothing and the kart coasts; the microphone is
+// asked again every k_MicrophoneRetrySeconds of real time (the menu nearly
+// stops game time), so a headset plugged in during the menu or the race works
+// without a restart. Only changes are logged, never each retry.
+engine::Routine KeyboardInput::KeepMicrophone() {
     engine::AudioSystem* audio = engine::AudioOf(*this);
     if (!audio) {
-        noMicrophone("this run has no audio");
+        ReportNoMicrophone("this run has no audio");
         co_return;
     }
     engine::Microphone& mic = audio->microphone();
+    for (;;) {
+        std::string why;
+        while (!TryStartCapture(mic, why)) {
+            ReportNoMicrophone(why);
+            const double until = time().unscaledTimeAsDouble() + k_MicrophoneRetrySeconds;
+            co_await engine::WaitUntil{[this, until] { return time().unscaledTimeAsDouble() >= until; }};
+        }
+
+        // The first samples, frame by frame, never holding up the game.
+        const double waitingSince = time().unscaledTimeAsDouble();
+        bool warned = false;
+        while (mic.IsRecording() && mic.GetPosition("") <= 0) {
+            if (!warned && time().unscaledTimeAsDouble() - waitingSince > k_MicrophoneRetrySeconds) {
+                engine::Log::Warning("The microphone has sent no sound yet; still waiting for it");
+                warned = true;
+            }
+            co_await engine::NextFrame{};
+        }
+        if (mic.IsRecording()) {
+            m_Source->Play();
+            engine::AudioMixer* mixer = masterMixer ? masterMixer : &audio->mixer();
+            if (!m_Source->outputMixer()) m_Source->SetOutputMixer(mixer);
+            // The microphone plays through the source only to be analysed; the
+            // player must not hear it echoed back.
+            mixer->SetFloat(engine::AudioMixer::kMasterVolume, -80.0f);
+            ReportMicrophoneBack();
+            while (mic.IsRecording()) co_await engine::NextFrame{};
+        }
+
+        // Gone (unplugged). The clip would replay its last ten seconds for ever:
+        // stop it, so that the kart coasts rather than drive on an old note.
+        m_Source->Stop();
+        mic.End();
+        m_Acceleration = 0;
+        m_Steering = 0;
+        ReportNoMicrophone("the microphone was disconnected");
+    }
+}
+
+bool KeyboardInput::TryStartCapture(engine::Microphone& mic, std::string& why) {
     if (!mic.HasUserAuthorization()) {
         mic.RequestUserAuthorization();
         if (!mic.HasUserAuthorization()) {
-            noMicrophone("no capture device found");
-            co_return;
+            why = "no capture device found";
+            return false;
         }
     }
+    // Looping: a capture that stopped when its clip was full would go deaf
+    // k_ClipSeconds into the race.
     auto clip = mic.Start("", true, k_ClipSeconds, samplerate);
     if (!clip) {
-        noMicrophone(clip.error());
-        co_return;
+        why = clip.error();
+        return false;
     }
     m_Clip = clip.value();
     m_Source->SetClip(m_Clip);
     m_Source->SetLoop(true);
+    return true;
+}
 
-    const float waitingSince = time().unscaledTime();
-    bool warned = false;
-    while (mic.GetPosition("") <= 0) {
-        if (!warned && time().unscaledTime() - waitingSince > 2.0f) {
-            engine::Log::Warning("The microphone has sent no sound yet; still waiting for it");
-            warned = true;
-        }
-        co_await engine::NextFrame{};
+void KeyboardInput::ReportNoMicrophone(const std::string& why) {
+    if (!m_MicrophoneAvailable) return;  // said already; a retry says nothing
+    m_MicrophoneAvailable = false;
+    const std::string message =
+        "No microphone (" + why + "): singing cannot drive the kart; the keyboard and gamepad still do.";
+    engine::Log::Warning(message);
+    if (!microphonestatus) {
+        // The scene gave no place for it: the player must still see it.
+        auto& object = scene().CreateObject("microphonestatus");
+        object.AddComponent<engine::Canvas>().sortOrder = 100;
+        microphonestatus = &object.AddComponent<engine::Text>();
+        microphonestatus->layout.anchor = {0.5f, 0.0f};
+        microphonestatus->layout.position = {0.0f, 40.0f};
+        microphonestatus->layout.size = {900.0f, 40.0f};
+        microphonestatus->color = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
     }
-    m_Source->Play();
-    engine::AudioMixer* mixer = masterMixer ? masterMixer : &audio->mixer();
-    if (!m_Source->outputMixer()) m_Source->SetOutputMixer(mixer);
-    // The microphone plays through the source only to be analysed; the player
-    // must not hear it echoed back.
-    mixer->SetFloat(engine::AudioMixer::kMasterVolume, -80.0f);
+    microphonestatus->SetText(message);
+    microphonestatus->gameObject().SetActive(true);
+}
+
+void KeyboardInput::ReportMicrophoneBack() {
+    const bool wasMissing = !m_MicrophoneAvailable;
+    m_MicrophoneAvailable = true;
+    if (!wasMissing) return;
+    engine::Log::Info("Microphone found: singing drives the kart again");
+    if (microphonestatus) microphonestatus->gameObject().SetActive(false);
 }
 
 void KeyboardInput::ScheduleCustomDrill(const std::string& periodText, bool atStartUp) {
@@ -217,7 +266,8 @@ void KeyboardInput::ReadTuning(const std::string& text, bool atStartUp) {
 }
 
 void KeyboardInput::AnalyzeSound() {
-    if (m_Source && !spectrum.empty() && !m_Samples.empty()) {
+    // Without a microphone the source's last samples are no voice: silence.
+    if (m_MicrophoneAvailable && m_Source && !spectrum.empty() && !m_Samples.empty()) {
         m_Source->GetOutputData(m_Samples, 0);
         m_Source->GetSpectrumData(spectrum, 0, engine::FFTWindow::BlackmanHarris);
     } else {
@@ -229,6 +279,12 @@ void KeyboardInput::AnalyzeSound() {
     dbValue = r.db;
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
+    if (listeningMode() == ListeningMode::Precise) {
+        HearFundamental();
+    } else {
+        heardPitchValue = 0;
+        heardConfidence = 0;
+    }
 }
 
 void KeyboardInput::ScheduledUpdate() {
@@ -237,6 +293,11 @@ void KeyboardInput::ScheduledUpdate() {
 }
 
 void KeyboardInput::CheckPitch() {
+    if (listeningMode() == ListeningMode::Precise) {
+        CheckPitchPrecisely();
+        ShowTunerReadout();
+        return;
+    }
     const int r = RoundHalfToEven(ammendedPitchValue);
     if (Holds(forwardvalues, r)) {
         m_Acceleration = 1.0f;
@@ -255,12 +316,17 @@ void KeyboardInput::CheckPitch() {
             m_Steering = 0.0f;
         }
     }
+    ShowTunerReadout();
 }
 
 void KeyboardInput::GradePitch(int rounded) {
     const int d = rounded - tuningnumber;
     // A pitch just above 440 Hz was halved by the folding; give A its octave back.
     const int x = (intunevalue == 440 && d >= 220 && d <= 227) ? 2 * d : d;
+    GradeAtReference(x);
+}
+
+void KeyboardInput::GradeAtReference(int x) {
     const int c = intunevalue;
     const TunerBand* band = nullptr;
     if (x >= c - 3 && x <= c + 3)
@@ -285,15 +351,10 @@ void KeyboardInput::GradePitch(int rounded) {
 
 void KeyboardInput::Update() {
     AutoSteer();
-    if (m_FixedUpdateHappened) {
-        m_HopPressed = false;
-        m_BoostPressed = false;
-        m_FirePressed = false;
-        m_FixedUpdateHappened = false;
-    }
+    m_Presses.BeginFrame();
 }
 
-void KeyboardInput::FixedUpdate() { m_FixedUpdateHappened = true; }
+void KeyboardInput::FixedUpdate() { m_Presses.OnFixedStep(); }
 
 void KeyboardInput::AutoSteer() {
     const int count = static_cast<int>(waypoints.size());

@@ -23,7 +23,10 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/graphics/Color.h"
+#include "engine/audio/PitchDetector.h"
 #include "game/kart/IInput.h"
+#include "game/kart/PressLatch.h"
+#include "game/voice/Listening.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -32,6 +35,7 @@ class AudioMixer;
 class AudioSource;
 class Dropdown;
 class InputField;
+class Microphone;
 class MeshRenderer;
 class Text;
 class Toggle;
@@ -130,15 +134,35 @@ public:
     // scene links none, start-up makes its own line at the top of the screen.
     engine::Text* microphonestatus = nullptr;
 
+    // How the voice is heard (Listening.h). The dropdown, when the scene links
+    // one, decides at every pitch check (index 0 classic, 1 precise), so a
+    // change in the settings counts at once; without one, `listening` does,
+    // read from the stored preference at start-up.
+    engine::Dropdown* listeningselector = nullptr;
+    ListeningMode listening = ListeningMode::Classic;
+    ListeningMode listeningMode() const;
+    // The tuner's read-out of the heard pitch, "A4 −12¢", written at every
+    // pitch check in both modes: the heard pitch before folding (classic) or
+    // the fundamental (precise). Not owned; nothing is written when unlinked.
+    engine::Text* tunerreadout = nullptr;
+    // Read-outs of the precise analysis (0 while classic, or unvoiced).
+    float heardPitchValue = 0;  // Hz, the fundamental
+    float heardConfidence = 0;  // 0..1
+    // The sounding notes (1 C .. 12 B) of the sets the drills selected last, 0 for none:
+    // what precise listening compares the pitch with.
+    int forwardnote = 0;
+    int leftnote = 0;   // steering level
+    int rightnote = 0;  // steering level
+
     KeyboardInput();
     ~KeyboardInput() override;
 
     // IInput.
     float Acceleration() const override { return m_Acceleration; }
     float Steering() const override { return m_Steering; }
-    bool BoostPressed() const override { return m_BoostPressed; }
-    bool FirePressed() const override { return m_FirePressed; }
-    bool HopPressed() const override { return m_HopPressed; }
+    bool BoostPressed() const override { return m_Presses.boost(); }
+    bool FirePressed() const override { return m_Presses.fire(); }
+    bool HopPressed() const override { return m_Presses.hop(); }
     bool HopHeld() const override { return m_HopHeld; }
 
     // The pitch check, every 0.2 s: analyse, round, look up, grade.
@@ -164,7 +188,8 @@ public:
 
     // The output sample rate the analysis runs at, Hz (0 before start-up).
     int sampleRate() const { return samplerate; }
-    // False once start-up found no microphone: the kart then drives by keys and gamepad only.
+    // False while there is no microphone (none yet, or unplugged): the kart then
+    // drives by keys and gamepad only; true again once one is back.
     bool microphoneAvailable() const { return m_MicrophoneAvailable; }
     // The custom drill's current period, seconds; 0 while it is not scheduled.
     float customPeriod() const { return m_CustomPeriod; }
@@ -183,10 +208,19 @@ protected:
     void FixedUpdate() override;
 
 private:
-    engine::Routine SetUpAudio();
+    engine::Routine KeepMicrophone();
+    bool TryStartCapture(engine::Microphone& mic, std::string& why);
+    void ReportNoMicrophone(const std::string& why);
+    void ReportMicrophoneBack();
     void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
     void ReadTuning(const std::string& text, bool atStartUp);
     void GradePitch(int rounded);
+    void GradeAtReference(int x);
+    // The precise half of the component (KeyboardInputListening.cpp).
+    void ReadStoredListening();
+    void HearFundamental();
+    void CheckPitchPrecisely();
+    void ShowTunerReadout();
     void AutoSteer();
     bool DownArrowHeld() const;
 
@@ -194,17 +228,18 @@ private:
     std::vector<float> spectrum;
     std::vector<float> m_Samples;
     int samplerate = 0;
+    engine::PitchDetector m_Detector;
+    std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
 
     float m_Acceleration = 0;
     float m_Steering = 0;
-    bool m_HopPressed = false;
     bool m_HopHeld = false;
-    bool m_BoostPressed = false;
-    bool m_FirePressed = false;
-    bool m_FixedUpdateHappened = false;
+    // The voice presses no button; the latch keeps the IInput contract all the same.
+    PressLatch m_Presses;
 
     engine::AudioSource* m_Source = nullptr;
     std::shared_ptr<engine::AudioClip> m_Clip;
+    // True until a microphone is found missing, and again once one is back.
     bool m_MicrophoneAvailable = true;
     float m_CustomPeriod = 0;
     engine::ScopedConnection m_PeriodListener;

@@ -29,6 +29,9 @@ DrillTarget TargetOf(KeyboardInput& input, engine::RandomSources& random) {
     t.notehead = TransformOf(input.notehead);
     t.sharpsign = TransformOf(input.sharpsign);
     t.flatsign = TransformOf(input.flatsign);
+    t.forwardnote = &input.forwardnote;
+    t.leftnote = &input.leftnote;
+    t.rightnote = &input.rightnote;
     t.random = &random;
     return t;
 }

@@ -52,11 +52,22 @@ bool StaffLinksPresent(int level, const DrillTarget& t) {
                                 {t.flatsign, "flatsign"}});
 }
 
+void SetNote(int* field, int note) {
+    if (field) *field = note;
+}
+
+// Each tick starts from no forward note: a tick that selects none leaves nothing to sing.
+void ClearForward(const DrillTarget& t) {
+    t.forwardvalues->clear();
+    SetNote(t.forwardnote, 0);
+}
+
 // The forward set replaces the old list outright: nothing of the previous note survives.
 void ApplyForward(const DrillTarget& t, int note, LogNames names) {
     ForwardSelection s = SelectForward(note, names, t.tuningnumber);
     if (s.logLine) engine::Log::Info(*s.logLine);
     *t.forwardvalues = std::move(s.forwardvalues);
+    SetNote(t.forwardnote, note);
     *t.minimumvalue = s.minimumvalue;
     *t.maximumvalue = s.maximumvalue;
     *t.intunevalue = s.intunevalue;
@@ -98,7 +109,7 @@ void RunPoolDrill(int level, const DrillTarget& t) {
     const LevelStaffData& data = LevelData(level);
     const std::span<const float> pool = data.Pool(staff);
 
-    t.forwardvalues->clear();
+    ClearForward(t);
     const int i = t.random->NewSource()->Range(0, static_cast<int>(pool.size()));
     const float c = pool[static_cast<std::size_t>(i)];
     const std::optional<int> k = FindCode(data.LookupList(staff), c);
@@ -144,7 +155,7 @@ void RunChromaticDrill(const DrillTarget& t) {
     const int a = t.random->NewSource()->Range(0, 2);
     const ChromaticLists& lists = ChromaticListsFor(staff, TrebleD::Level4);
 
-    t.forwardvalues->clear();
+    ClearForward(t);
     const int i = t.random->NewSource()->Range(0, kNoteCount);
     // a = 1 writes black keys as sharps, a = 0 as flats.
     const float c = (a == 1 ? lists.sharp : lists.flat)[static_cast<std::size_t>(i)];
@@ -163,7 +174,7 @@ void RunSteeringDrill(const DrillTarget& t) {
     if (!LinksPresent(kSteeringLevel, {{t.dropdown, "dropdown"}})) return;
 
     const int j = t.dropdown->value();
-    t.forwardvalues->clear();
+    ClearForward(t);
     constexpr int kWrittenF = 5;
     const std::optional<int> note = Transpose(kWrittenF, j).note();
     if (!note) return;
@@ -173,6 +184,10 @@ void RunSteeringDrill(const DrillTarget& t) {
     *t.forwardvalues = std::move(s.forwardvalues);
     *t.leftvalues = std::move(s.leftvalues);
     *t.rightvalues = std::move(s.rightvalues);
+    const SteeringRow& row = SteeringRowFor(*note);
+    SetNote(t.forwardnote, row.forward.note);
+    SetNote(t.leftnote, row.left.note);
+    SetNote(t.rightnote, row.right.note);
 }
 
 void RunCustomDrill(const DrillTarget& t) {
@@ -195,7 +210,7 @@ void RunCustomDrill(const DrillTarget& t) {
         flatPool.push_back(lists.flat[n]);
     }
 
-    t.forwardvalues->clear();
+    ClearForward(t);
     // No note enabled: nothing makes the kart go until the player enables one.
     if (sharpPool.empty()) return;
 

@@ -45,6 +45,10 @@ struct DrillTarget {
     engine::Transform* notehead = nullptr;
     engine::Transform* sharpsign = nullptr;
     engine::Transform* flatsign = nullptr;
+    // The sounding note (1..12) of each set, 0 while a set names none; optional.
+    int* forwardnote = nullptr;
+    int* leftnote = nullptr;
+    int* rightnote = nullptr;
 
     // Where each tick gets its fresh generator(s).
     engine::RandomSources* random = nullptr;

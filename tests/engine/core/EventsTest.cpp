@@ -59,9 +59,13 @@ TEST(EventsTest, ScopedConnectionOutlivingItsEventIsHarmless) {
     {
         Event<float> e;
         kept = e.AddListener([](float) {});
+        EXPECT_TRUE(kept.connected());
     }
+    // The event took its listener with it: the connection knows, and a late
+    // disconnect touches nothing.
+    EXPECT_FALSE(kept.connected());
     kept.Disconnect();
-    SUCCEED();
+    EXPECT_FALSE(kept.connected());
 }
 
 TEST(EventsTest, SceneEventCallsItsWiredListeners) {

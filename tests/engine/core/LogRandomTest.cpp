@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -6,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 
@@ -38,6 +41,23 @@ TEST(LogTest, LogFileGetsEveryLine) {
     EXPECT_EQ(a, "Note is in tune!");
     EXPECT_EQ(b, "warning: careful");
     std::filesystem::remove(path);
+}
+
+// A named pipe in the log file's place once hung the start (opening it for
+// writing waits for a reader). Only a regular file becomes the log; the test
+// runs in a child with a time limit so that a hang fails instead of sticking.
+TEST(LogTest, ALogFileThatIsAPipeOrAFolderIsRefusedWithoutBlocking) {
+    testing_support::TempFolder temp;
+    const auto fifo = temp / "notekart.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(temp / "folder.log");
+    int child = testing_support::InChildProcess([&] {
+        ::alarm(10);
+        bool refused = !Log::SetLogFile(fifo.string()) && !Log::SetLogFile((temp / "folder.log").string());
+        ::_exit(refused ? 0 : 1);
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(RandomTest, ScriptedDrawsComeBackInOrderThroughEveryNewSource) {

@@ -320,6 +320,57 @@ TEST_F(QueriesTest, CapsuleInACornerOverlapsBothWalls) {
     EXPECT_EQ(overlapping({-2, -0.3f, -2}), (std::vector<std::string>{"floor"}));
 }
 
+// Meshes are tested against capsules and spheres exactly (not by Bullet's
+// GJK): overlapping at the radius, not a hair beyond, in the mesh's own pose.
+TEST_F(QueriesTest, MeshOverlapIsExactAtTheRadiusWhateverTheMeshsPose) {
+    auto& floor = Plane("floor", {0, 0, 0}, 10, 4);
+    auto& wall = Plane("wall", {0, 0, 20}, 10, 4);  // turned up to face -Z: the plane z = 20
+    wall.transform().SetRotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
+    std::array<Collider*, 8> found;
+    auto overlaps = [&](glm::vec3 a, glm::vec3 b, float r) {
+        int n = world->OverlapCapsule(a, b, r, found, LayerMask::Everything(), QueryTriggerInteraction::Ignore);
+        return n == 1 ? found[0]->gameObject().name() : std::to_string(n);
+    };
+    const float r = 0.5f, e = 1e-3f;
+    EXPECT_EQ(overlaps({1, r - e, 1}, {1, r - e, 3}, r), "floor");
+    EXPECT_EQ(overlaps({1, r + e, 1}, {1, r + e, 3}, r), "0");
+    EXPECT_EQ(overlaps({1, 3, 20 - r + e}, {1, 3, 18}, r), "wall");
+    EXPECT_EQ(overlaps({1, 3, 20 - r - e}, {1, 3, 18}, r), "0");
+    // A sphere sweep starting sunk into the wall: distance 0, normal out of the wall's face towards the sphere.
+    std::array<RaycastHit, 8> hits;
+    int n = world->SphereCastAll({{1, 3, 19.8f}, {0, 0, -1}}, 0.75f, hits, 1, LayerMask::Everything(),
+                                 QueryTriggerInteraction::Ignore);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(hits[0].collider, &wall);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_THAT(hits[0].normal, Near3(glm::vec3(0, 0, -1), kTol));
+    EXPECT_THAT(hits[0].point, Near3(glm::vec3(1, 3, 20), kTol));
+    (void)floor;
+}
+
+TEST_F(QueriesTest, InsideAQueryBatchTheWorldIsSyncedOnceAndMovesShowAfterIt) {
+    auto& ball = Sphere("ball", {0, 0, 10}, 1);
+    RaycastHit hit;
+    auto distance = [&] {
+        return world->Raycast({{0, 0, 0}, {0, 0, 1}}, hit, 100, LayerMask::Everything(),
+                              QueryTriggerInteraction::Ignore)
+                   ? hit.distance
+                   : -1.0f;
+    };
+    {
+        PhysicsWorld::QueryBatch batch(*world);
+        ball.transform().SetPosition({0, 0, 20});  // before the batch's first query: seen
+        EXPECT_THAT(distance(), FloatNear(19, kTol));
+        ball.transform().SetPosition({0, 0, 30});
+        {
+            PhysicsWorld::QueryBatch inner(*world);
+            EXPECT_THAT(distance(), FloatNear(19, kTol)) << "the outer batch holds";
+        }
+        EXPECT_THAT(distance(), FloatNear(19, kTol));
+    }
+    EXPECT_THAT(distance(), FloatNear(29, kTol)) << "after the batch, every query syncs again";
+}
+
 TEST_F(QueriesTest, SeparationOfACapsuleSunkIntoAFloor) {
     Plane("mesh floor", {0, 0, 0}, 10, 4);
     auto& boxFloor = Box("box floor", {40, -1, 0}, {10, 2, 10});

@@ -84,6 +84,19 @@ TEST(AppFoldersTest, WithoutHomeFallsBackToTheUserDatabase) {
     EXPECT_EQ(folders->data, std::filesystem::path(account->pw_dir) / ".local/share/notekart");
 }
 
+TEST(AppFoldersTest, ARelativeHomeIsIgnoredLikeARelativeXdgValue) {
+    for (const char* home : {"", "ann", "./ann", "../home/ann"}) {
+        SCOPED_TRACE(home);
+        auto withRelative = ResolveAppFolders(std::nullopt, FakeEnvironment({{"HOME", home}}));
+        auto withNone = ResolveAppFolders(std::nullopt, FakeEnvironment({}));
+        ASSERT_EQ(withRelative.ok(), withNone.ok());
+        if (!withNone.ok()) continue;
+        EXPECT_EQ(withRelative->config, withNone->config);
+        EXPECT_TRUE(withRelative->config.is_absolute());
+        EXPECT_TRUE(withRelative->data.is_absolute());
+    }
+}
+
 TEST(PersistentDataFolderTest, EnsureExistsCreatesNestedFoldersAndReportsAFileInTheWay) {
     testing_support::TempFolder temp;
     engine::PersistentDataFolder folder(temp / "a/b/notekart");

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,8 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsKeptAsideReportedAndTheGameGoesOnWithD
         {"a huge unsigned value", "{\"format\": 1, \"preferences\": {\"optionvalue\": 18446744073709551615}}"},
         {"a boolean value", "{\"format\": 1, \"preferences\": {\"tunerenabled\": true}}"},
         {"a nested value", "{\"format\": 1, \"preferences\": {\"notec\": {\"v\": 1}}}"},
+        {"a number beyond double", "{\"format\": 1, \"preferences\": {\"optionvalue\": 1e400}}"},
+        {"a format beyond double", "{\"format\": -1e400, \"preferences\": {}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,6 +186,112 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsKeptAsideReportedAndTheGameGoesOnWithD
         ASSERT_TRUE(store.Save().ok());
         EXPECT_EQ(PreferenceStore(file).GetInt("optionvalue", 0), 1);
         EXPECT_EQ(TempFolder::Read(aside), c.content);
+    }
+}
+
+// Files a person or a program might leave that once stopped the game from
+// starting at all, every time: each is kept aside with one short warning.
+TEST_F(PreferenceStoreTest, HostileFilesAreKeptAsideWithAShortWarningThatQuotesNoLargeToken) {
+    const std::string huge(300000, 'x');
+    const std::string nested = "{\"format\": 1, \"preferences\": {\"a\": " + std::string(200000, '[') + "}}";
+    const std::string nestedFormat = "{\"format\": " + std::string(200000, '[') + std::string(200000, ']') +
+                                     ", \"preferences\": {}}";
+    std::string overCap = "{\"format\": 1, \"preferences\": {\"displayname\": \"";
+    overCap += std::string(PreferenceStore::kMaxFileBytes, 'n') + "\"}}";
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"deep nesting in a value", nested},
+        {"deep nesting as the format", nestedFormat},
+        {"a file over the cap, valid JSON otherwise", overCap},
+        {"a huge bare token", "{\"format\": 1, \"preferences\": " + huge + "}"},
+        {"a huge number", "{\"format\": 1, \"preferences\": {\"a\": 1" + std::string(100000, '0') + "}}"},
+        {"a huge key with a bad value", "{\"format\": 1, \"preferences\": {\"" + huge + "\n\": true}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        TempFolder::Write(file, c.content);
+        log.Clear();
+
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("displayname"));
+        auto aside = file;
+        aside += ".corrupt";
+        EXPECT_EQ(TempFolder::Read(aside).size(), c.content.size());
+        ASSERT_THAT(log.texts(LogLevel::Warning), SizeIs(1));
+        const std::string warning = log.texts(LogLevel::Warning)[0];
+        EXPECT_LT(warning.size(), 400u) << warning.substr(0, 400);
+        EXPECT_EQ(warning.find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(PreferenceStoreTest, AFileOfExactlyTheCapIsRead) {
+    std::string text = "{\"format\": 1, \"preferences\": {\"displayname\": \"";
+    const std::string end = "\"}}";
+    const std::size_t fill = PreferenceStore::kMaxFileBytes - text.size() - end.size();
+    text += std::string(fill, 'n') + end;
+    ASSERT_EQ(text.size(), PreferenceStore::kMaxFileBytes);
+    std::filesystem::create_directories(file.parent_path());
+    TempFolder::Write(file, text);
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetString("displayname", "").size(), fill);
+    EXPECT_THAT(log.texts(), IsEmpty());
+}
+
+// A named pipe where the file should be once hung the start until a writer
+// came. It is reported, left in place (it is not ours to move) and the game
+// starts on the defaults. The test runs in a child so that a hang is a
+// failure with a time limit, not a stuck suite.
+TEST_F(PreferenceStoreTest, AFifoInPlaceOfTheFileNeitherHangsNorIsTouched) {
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    int child = InChildProcess([&] {
+        ::alarm(10);
+        PreferenceStore store(file);
+        ::_exit(store.GetInt("optionvalue", 7) == 7 ? 0 : 1);
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    PreferenceStore store(file);
+    ASSERT_THAT(log.texts(LogLevel::Warning), SizeIs(1));
+    EXPECT_THAT(log.texts(LogLevel::Warning)[0], HasSubstr("not a regular file"));
+}
+
+// A folder (or a pipe) named like the temporary file is no interrupted save:
+// the warning says it was left, and saving still works, beside it.
+TEST_F(PreferenceStoreTest, ATemporaryNameTakenByAFolderOrAPipeIsReportedTruthfullyAndSavesStillWork) {
+    for (bool asFolder : {true, false}) {
+        SCOPED_TRACE(asFolder ? "a folder" : "a pipe");
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        auto tmp = file;
+        tmp += ".tmp";
+        if (asFolder) std::filesystem::create_directories(tmp / "inside");
+        log.Clear();
+        {
+            PreferenceStore store(file);
+            if (!asFolder) {
+                ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);  // appears after the start
+            } else {
+                ASSERT_THAT(log.texts(LogLevel::Warning), SizeIs(1));
+                EXPECT_THAT(log.texts(LogLevel::Warning)[0], HasSubstr("left it in place"));
+                EXPECT_THAT(log.texts(LogLevel::Warning)[0], ::testing::Not(HasSubstr("removed")));
+            }
+            store.SetInt("LapsCompleted", 2);
+            ASSERT_TRUE(store.Save().ok());
+            store.SetInt("LapsCompleted", 3);
+            ASSERT_TRUE(store.Save().ok());
+        }
+        EXPECT_TRUE(asFolder ? std::filesystem::is_directory(tmp / "inside") : std::filesystem::is_fifo(tmp));
+        // No temporary file of the saves is left behind.
+        std::size_t entries = 0;
+        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(file.parent_path())) ++entries;
+        EXPECT_EQ(entries, 2u);
+        EXPECT_EQ(PreferenceStore(file).GetInt("LapsCompleted", 0), 3);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/ParticleBurst.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/math/Math.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -185,6 +186,28 @@ TEST_F(ChaseCameraTest, ClosesTheGapTheSameWayAtAnyFrameRate) {
     }
 }
 
+// Straight below its target the camera looks straight up. It turns there
+// exactly as the game's one look rotation does (the shortest turn from +Z),
+// not by a rule of its own.
+TEST_F(ChaseCameraTest, StraightBelowItsTargetItLooksUpAsTheMathLookRotationDoes) {
+    engine::ChaseCamera* chase = nullptr;
+    Load([&](engine::Scene& s) {
+        auto& k = s.CreateObject("Kart");
+        auto& c = s.CreateObject("Camera");
+        chase = &c.AddComponent<engine::ChaseCamera>();
+        chase->target = &k.transform();
+        chase->offset = {0, -6, 0};
+        chase->lookOffset = {0, 0, 0};
+    });
+    Step(1);
+    const glm::quat expected = engine::math::LookRotation({0, 1, 0}, {0, 1, 0});
+    EXPECT_TRUE(engine::math::RotationsEqual(chase->transform().rotation(), expected));
+    EXPECT_NEAR(chase->transform().forward().y, 1.0f, 1e-6f);
+    // The shortest turn from +Z onto +Y is a quarter turn about -X, which
+    // takes +Y to -Z: the top of the picture points backwards.
+    EXPECT_NEAR(chase->transform().up().z, -1.0f, 1e-6f);
+}
+
 class ParticleBurstTest : public testing_support::SceneFixture {};
 
 TEST_F(ParticleBurstTest, PlayThrowsParticlesUpThatLiveTheirLifetimeInGameTime) {
@@ -227,3 +250,17 @@ TEST_F(ParticleBurstTest, PlayThrowsParticlesUpThatLiveTheirLifetimeInGameTime) 
 }
 
 }  // namespace
+
+TEST(MeshBuilderTest, GivenTrianglesAreLitFlatByTheirWindingAndBrokenOnesAreDropped) {
+    engine::TriangleMesh in;
+    in.vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {2, 0, 0}};
+    // Up-facing (cross((0,0,1), (1,0,0)) = +Y), the same wound the other way, a
+    // degenerate one (three points on a line) and one with an index past the end.
+    in.indices = {0, 1, 2, 0, 2, 1, 0, 2, 3, 0, 1, 9};
+    CpuMesh m = engine::render::BuildTriangles(in);
+    ASSERT_EQ(m.indices.size(), 6u);
+    ASSERT_EQ(m.vertices.size(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.vertices[i].normal.y, 1, 1e-6f);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(m.vertices[i].normal.y, -1, 1e-6f);
+    EXPECT_EQ(engine::render::BuildMesh(engine::MeshDesc::Triangles(nullptr)).indices.size(), 0u);
+}

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleBurst.h"
 #include "engine/graphics/WorldText.h"
+#include "engine/render/Image.h"
+#include "engine/ui/Controls.h"
 #include "tests/engine/render/WindowFixture.h"
 
 namespace {
@@ -262,6 +265,34 @@ TEST_F(RenderTest, TheDrawingFollowsAResizedWindow) {
     EXPECT_EQ(img.width, 400);
     EXPECT_EQ(img.height, 300);
     EXPECT_TRUE(Near(img.At(399, 299), kSky, 0));
+}
+
+// A rich label: each run in its own colour, one after the other on a line, and
+// a line break below. Set NOTEKART_RICH_PNG=file.png to look at it.
+TEST_F(RenderTest, RichTextDrawsEachRunInItsColourAndBreaksLines) {
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    Load([&](engine::Scene& s) {
+        MakeCamera(s, {0, 0, -5}, Color{0, 0, 0, 1});
+        auto& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        auto& label = s.CreateObject("Label", &canvas).AddComponent<engine::Text>();
+        label.layout = {{0, 0}, {160, 110}, {300, 200}};  // from (10, 10) to (310, 210)
+        label.fontSize = 40;
+        label.richText = true;
+        label.text = "<color=#ff0000>RRRR</color><color=#0000ff>BBBB</color>\n<b>WWWW</b>";
+    });
+    Step(2);
+    const Image img = Pixels();
+    if (const char* png = std::getenv("NOTEKART_RICH_PNG")) (void)engine::render::WritePng(png, img);
+    // First line: red then blue, left to right; second line: the label's white.
+    const int redLeft = Count(img, red, 0, 0, kWidth / 2, 70, 40), redRight = Count(img, red, kWidth / 2, 0, kWidth, 70, 40);
+    const int blueLeft = Count(img, blue, 0, 0, kWidth / 4, 70, 40), blue2 = Count(img, blue, 0, 0, kWidth, 70, 40);
+    EXPECT_GT(redLeft, 50);
+    EXPECT_EQ(redRight, 0);
+    EXPECT_GT(blue2, 50);
+    EXPECT_EQ(blueLeft, 0);
+    EXPECT_GT(Count(img, Color{1, 1, 1, 1}, 0, 60, kWidth, 140, 40), 50);
+    EXPECT_EQ(Count(img, Color{1, 1, 1, 1}, 0, 0, kWidth, 40, 40), 0);
 }
 
 }  // namespace

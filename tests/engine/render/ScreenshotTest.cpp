@@ -1,6 +1,7 @@
 // `notekart --screenshot`, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,46 @@ TEST_F(ScreenshotTest, WritesAPngOfTheWindowSize) {
     ProcessRun bad = Notekart("", "--screenshot " + (dir / "no" / "such" / "dir.png").string() + " --frames 1");
     EXPECT_EQ(bad.exitCode, 1) << "a picture that cannot be written is a failure";
     EXPECT_NE(bad.output.find("could not write"), std::string::npos) << bad.output;
+}
+
+// A full disk once gave "wrote" and exit 0 with a torn picture: stb's writer
+// checks neither its writes nor the close. /dev/full fails every write with
+// "no space left", as a full disk does.
+TEST_F(ScreenshotTest, AFullDiskIsAFailureInOneLine) {
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display) && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display; run under xvfb-run";
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    ProcessRun full = Notekart("", "--screenshot /dev/full --frames 1 --data-dir " + dir.string());
+    EXPECT_EQ(full.exitCode, 1) << full.output;
+    EXPECT_EQ(full.output.find("wrote"), std::string::npos) << full.output;
+    EXPECT_NE(full.output.find("could not write /dev/full: No space left on device"), std::string::npos)
+        << full.output;
+}
+
+// A headless run draws nothing: --screenshot there once exited 0 with no file.
+TEST_F(ScreenshotTest, AHeadlessScreenshotIsRefusedInOneLine) {
+    const auto png = dir / "shot.png";
+    ProcessRun run = Notekart("", "--headless --screenshot " + png.string() + " --data-dir " + dir.string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_NE(run.output.find("cannot take a screenshot"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// DISPLAY naming a server that is not there once fell into SDL's invisible
+// offscreen driver, drawing on every core for nobody. It is no display.
+TEST_F(ScreenshotTest, ADisplayThatCannotBeOpenedRunsHeadlessAsWithoutOne) {
+    const std::string deadDisplay = "env -u WAYLAND_DISPLAY DISPLAY=:9999";
+    ProcessRun run = Notekart(deadDisplay, "--frames 5 --data-dir " + dir.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("running headless instead"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ran 5 frames"), std::string::npos) << run.output;
+
+    // And a driver forced by hand is refused just the same.
+    ProcessRun forced = Notekart("SDL_VIDEODRIVER=offscreen", "--frames 5 --data-dir " + dir.string());
+    ASSERT_EQ(forced.exitCode, 0) << forced.output;
+    EXPECT_NE(forced.output.find("no display could be opened"), std::string::npos) << forced.output;
+    EXPECT_NE(forced.output.find("ran 5 frames"), std::string::npos) << forced.output;
 }
 
 TEST_F(ScreenshotTest, WithoutADisplayThePlainRunSaysSoInOneLineAndRunsHeadless) {

@@ -236,3 +236,115 @@ TEST_F(UiTest, AnchoredControlsStayInPlaceWhenTheWindowIsResized) {
 }
 
 }  // namespace
+
+namespace {
+
+// A column of three buttons and a toggle, worked without the mouse.
+class UiNavigationTest : public UiTest {
+protected:
+    std::vector<std::string> clicked;
+    engine::Toggle* toggle = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        if (IsSkipped()) return;
+        Load([&](engine::Scene& s) {
+            const char* names[] = {"first", "second", "third"};
+            for (int i = 0; i < 3; ++i) {
+                auto& b = AddControl<engine::Button>(s, names[i], {{0.5f, 0.5f}, {0, -80.0f + 40.0f * i}, {140, 30}});
+                b.label = names[i];
+                b.onClick.AddListener([this, name = std::string(names[i])] { clicked.push_back(name); });
+            }
+            toggle = &AddControl<engine::Toggle>(s, "tuner", {{0.5f, 0.5f}, {0, 50}, {140, 30}});
+            toggle->label = "tuner";
+        });
+        Step(2);
+    }
+    void Tap(SDL_Scancode sc) {
+        Key(sc, true);
+        Step();
+        Key(sc, false);
+        Step();
+    }
+    void Pad(SDL_GameControllerButton b) {
+        PadButton(0, b, true);
+        Step();
+        PadButton(0, b, false);
+        Step();
+    }
+};
+
+TEST_F(UiNavigationTest, TabAndTheArrowsMoveTheFocusAndEnterOrSpaceChoose) {
+    Tap(SDL_SCANCODE_TAB);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(clicked.size(), 1u) << "Tab gives a control the focus, Enter clicks it";
+    const std::string first = clicked[0];
+    Tap(SDL_SCANCODE_TAB);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(clicked.size(), 2u);
+    EXPECT_NE(clicked[1], first) << "a second Tab moves on";
+    Tap(SDL_SCANCODE_UP);
+    Tap(SDL_SCANCODE_SPACE);
+    ASSERT_EQ(clicked.size(), 3u);
+    EXPECT_EQ(clicked[2], first) << "up goes back";
+    for (int i = 0; i < 4; ++i) Tap(SDL_SCANCODE_DOWN);  // to the bottom, past it stays
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicked.size(), 3u);
+    EXPECT_TRUE(toggle->isOn()) << "Enter on the toggle switches it";
+}
+
+TEST_F(UiNavigationTest, AControllerDpadMovesTheFocusAndAChooses) {
+    Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(clicked.size(), 1u);
+    Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(clicked.size(), 2u);
+    EXPECT_NE(clicked[0], clicked[1]);
+    PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // the stick, down
+    Step();
+    PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    Step();
+    Pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(clicked.size(), 3u);
+    EXPECT_EQ(clicked[2], clicked[1]) << "down by the stick, up by the d-pad: back where it was";
+    PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    Step();
+    PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    Step();
+    PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    Step();
+    PadAxis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    Step();
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(clicked.size(), 3u);
+    EXPECT_TRUE(toggle->isOn()) << "two pushes down from the second button reach the toggle";
+}
+
+// The tuner's read-out ("A4 −12¢") needs the true minus sign, the cent sign
+// and the dash of "no pitch": each is drawn as itself, not as the "?" that
+// stands in for a glyph the font atlas lacks.
+TEST_F(UiTest, TheTunerSignsAreDrawnAsThemselves) {
+    engine::Text* text = nullptr;
+    Load([&](engine::Scene& s) {
+        auto& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        text = &s.CreateObject("readout", &canvas).AddComponent<engine::Text>();
+        text->layout = {{0.5f, 0.5f}, {0, 0}, {200, 60}};
+        text->fontSize = 40;
+    });
+    auto picture = [&](const char* value) {
+        text->SetText(value);
+        Step(2);
+        return Pixels();
+    };
+    const auto fallback = picture("?");
+    const auto blank = picture("");
+    for (const char* sign : {"\u2212", "\u00a2", "\u2013"}) {
+        const auto drawn = picture(sign);
+        EXPECT_NE(drawn.rgba, fallback.rgba) << sign;
+        EXPECT_NE(drawn.rgba, blank.rgba) << sign;
+    }
+}
+
+}  // namespace

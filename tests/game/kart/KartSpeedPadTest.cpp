@@ -169,4 +169,19 @@ TEST_F(KartSpeedPadTest, ADestroyedPadTakesItsBoostOffTheKart) {
     EXPECT_EQ(topSpeed(), kTopSpeed + kBodyBonus);
 }
 
+// Through the real trigger: the boost routine runs on the kart, so a kart
+// destroyed during a boost takes its routine with it (run on the pad, the
+// routine would outlive the kart and resume on freed memory).
+TEST_F(KartSpeedPadTest, AKartDestroyedDuringATriggeredBoostTakesTheBoostRoutineWithIt) {
+    DriveTo(kOnPad);
+    ASSERT_EQ(boosts(), 1);
+    ASSERT_EQ(scene().routineCount(), 1u);
+    scene().Destroy(kart->gameObject());
+    Step(1);
+    EXPECT_EQ(scene().routineCount(), 0u);
+    StepSeconds(1.5);  // past the boost's end: nothing left to resume
+    EXPECT_EQ(scene().routineCount(), 0u);
+    EXPECT_NE(scene().Find("pad"), nullptr);
+}
+
 }  // namespace

@@ -11,13 +11,15 @@ namespace {
 
 // The key table is the only place a key's text is written: a reader that types
 // "LapsCompleted" itself would go on reading the old key after a rename, or read
-// a misspelt one and silently get the default. Tests run from the project root.
+// a misspelt one and silently get the default. The sources are found through
+// the source tree the test was built from, whatever folder it runs in.
 TEST(PreferenceKeyTextTest, KeyTextsAppearInNoSourceButTheTable) {
-    const std::filesystem::path table = std::filesystem::path("game/ui/PreferenceKeys.h");
-    ASSERT_TRUE(std::filesystem::exists(table)) << "run from the project root";
+    const std::filesystem::path sources = NOTEKART_SOURCE_DIR;
+    const std::filesystem::path table = (sources / "game/ui/PreferenceKeys.h").lexically_normal();
+    ASSERT_TRUE(std::filesystem::exists(table)) << table;
     int scanned = 0;
     for (const char* root : {"app", "engine", "game"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sources / root)) {
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
             if (entry.path().lexically_normal() == table) continue;

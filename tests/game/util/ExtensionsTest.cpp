@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,22 @@ TEST(DictionaryExtensionsTest, ContainsKeyValuePair) {
     const std::unordered_map<const void*, int*> next{{&laps, &a}};
     EXPECT_TRUE(DictionaryExtensions::ContainsKeyValuePair(next, &laps, &a));
     EXPECT_FALSE(DictionaryExtensions::ContainsKeyValuePair(next, &laps, &b));
+}
+
+// A value whose equality is not symmetric: each side brings its own tolerance.
+// The given value's equality is the one asked, never the stored value's.
+struct Tolerant {
+    float hz;
+    float tolerance;
+    bool operator==(const Tolerant& other) const { return std::abs(hz - other.hz) <= tolerance; }
+};
+
+TEST(DictionaryExtensionsTest, ContainsKeyValuePairAsksTheGivenValuesEquality) {
+    const std::map<std::string, Tolerant> notes{{"A4", {440, 0}}, {"C4", {261.6f, 10}}};
+    // Given 441 within 2: equal by the given value's rule (the stored one has no tolerance).
+    EXPECT_TRUE(DictionaryExtensions::ContainsKeyValuePair(notes, "A4", Tolerant{441, 2}));
+    // Given 265 with no tolerance: not equal, though the stored value's 10 Hz would say so.
+    EXPECT_FALSE(DictionaryExtensions::ContainsKeyValuePair(notes, "C4", Tolerant{265, 0}));
 }
 
 TEST(ListExtensionsTest, GetNextInCycle) {

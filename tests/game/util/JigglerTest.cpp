@@ -75,6 +75,29 @@ TEST_F(JigglerTest, PositionAndRotationSwingAboutTheStartPose) {
     EXPECT_EQ(object->transform().localScale(), glm::vec3(2));
 }
 
+// Euler angles turn about z first, then x, then y: with a wobble about all
+// three axes, any other order gives another rotation.
+TEST_F(JigglerTest, TheRotationWobbleTurnsAboutZThenXThenY) {
+    Build([](Jiggler& j) {
+        j.power = 1;
+        j.rotationJigAmount = {30, 60, 90};
+        j.jigScale = false;
+        j.rotationFrequency = static_cast<float>(M_PI / 2 / 0.02);  // sin = 1 after one frame
+    });
+    Step(1, 0.02);
+    auto about = [](float degrees, glm::vec3 axis) { return glm::angleAxis(glm::radians(degrees), axis); };
+    const glm::quat base = about(30, {0, 1, 0});
+    // (a * b) turns by b first: z (90°), then x (30°), then y (60°).
+    const glm::quat wobble = about(60, {0, 1, 0}) * about(30, {1, 0, 0}) * about(90, {0, 0, 1});
+    const glm::quat expected = base * wobble;
+    EXPECT_GT(std::abs(glm::dot(object->transform().localRotation(), expected)), 0.999999f);
+    // The order matters here: x, y, z or y, x, z would land elsewhere.
+    const glm::quat xyz = about(90, {0, 0, 1}) * about(60, {0, 1, 0}) * about(30, {1, 0, 0});
+    const glm::quat yxz = about(90, {0, 0, 1}) * about(30, {1, 0, 0}) * about(60, {0, 1, 0});
+    EXPECT_LT(std::abs(glm::dot(object->transform().localRotation(), base * xyz)), 0.99f);
+    EXPECT_LT(std::abs(glm::dot(object->transform().localRotation(), base * yxz)), 0.99f);
+}
+
 TEST_F(JigglerTest, EachWobbleCanBeSwitchedOffAndPausedGameTimeHoldsIt) {
     Build([](Jiggler& j) { j.jigScale = false; });
     Step(10, 0.01);

@@ -19,6 +19,13 @@ std::vector<float> Range(int lo, int hi) {
     return v;
 }
 
+// Log lines about the microphone (the drills warn about their missing links too).
+long MicrophoneLines(const engine::LogCapture& log) {
+    const auto lines = log.texts();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("icrophone") != std::string::npos; });
+}
+
 class VoiceInput : public VoiceFixture {
 protected:
     void SetUp() override {
@@ -194,6 +201,25 @@ TEST_F(VoiceInput, StartUpSchedulesEveryTimer) {
     EXPECT_EQ(voice->customPeriod(), 4.0f);
 }
 
+// Each timer's first delay and period, as the drills' table gives them. Start
+// ran in the first frame, at 0.02 s of game time.
+TEST_F(VoiceInput, EveryTimerHasItsFirstDelayAndPeriod) {
+    struct Case {
+        const char* name;
+        double period;
+    };
+    const Case table[] = {{"ChangeNote1", 5.0},  {"ChangeNote11", 5.0},    {"ChangeNote2", 3.5},
+                          {"ChangeNote22", 3.5}, {"ChangeNote3", 2.5},     {"AutoPilotOff", 5.0},
+                          {"ScheduledUpdate", 0.2}, {"ChangeNoteCustom", 4.0}};  // the field says "4"
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        auto pending = scene().timers().Find(voice, c.name);
+        ASSERT_TRUE(pending.has_value());
+        EXPECT_NEAR(pending->due, 0.02 + 3.0, 1e-9);
+        EXPECT_NEAR(pending->period, c.period, 1e-9);
+    }
+}
+
 TEST_F(VoiceInput, ThePitchCheckRunsFromThreeSecondsOnEveryFifthOfASecond) {
     voice->forwardvalues = Range(425, 440);
     singer->Hold(440, 0.5f);
@@ -351,6 +377,84 @@ TEST_F(VoiceInput, AfterASceneReloadTheNewComponentHearsAgain) {
     EXPECT_TRUE(voice->microphoneAvailable());
     EXPECT_NEAR(voice->pitchValue, 392.0f, 3.0f);
     EXPECT_EQ(scene().timers().count(), 8u);
+}
+
+// The capture loops over a 10 s clip. One that stopped when its clip was full
+// would go deaf 10 s into a race (the source would replay the old clip, so
+// the first note would seem to sound for ever).
+TEST_F(VoiceInput, TheCaptureLoopsOverATenSecondClipAndHearsLongAfterIt) {
+    auto clip = voice->gameObject().GetComponent<engine::AudioSource>()->clip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frames(), 10 * 48000);
+    EXPECT_EQ(clip->frequency(), 48000);
+    singer->Hold(330, 0.5f);
+    StepSeconds(12.0);
+    singer->Hold(392, 0.5f);
+    StepSeconds(11.0);  // 23 s: twice round the clip
+    voice->AnalyzeSound();
+    EXPECT_NEAR(voice->pitchValue, 392.0f, 3.0f);
+    // The same capture all along: not ended at the clip's end and started again.
+    EXPECT_TRUE(audio->microphone().IsRecording());
+    EXPECT_EQ(voice->gameObject().GetComponent<engine::AudioSource>()->clip(), clip);
+    EXPECT_EQ(audio->microphone().framesCaptured(), audio->microphone().GetPosition() + 2 * 10 * 48000);
+    EXPECT_EQ(MicrophoneLines(log), 0);
+}
+
+// A headset plugged in while the menu is open (game time nearly stopped) is
+// found within the retry period of real time, without a restart, and without a
+// log line for every attempt.
+TEST_F(VoiceFixture, AMicrophonePluggedInDuringTheMenuIsFoundWithoutARestart) {
+    VoiceOptions o;
+    o.plugged = false;
+    Build(o);
+    engine.time().SetTimeScale(0.00001f);
+    Step(1);
+    EXPECT_FALSE(voice->microphoneAvailable());
+    EXPECT_TRUE(status->gameObject().activeSelf());
+    StepSeconds(20.0);  // ten retries
+    EXPECT_EQ(log.texts().size(), 1u) << "one warning, no line per retry";
+
+    singer->Hold(330, 0.5f);
+    headset->Plug(true);
+    StepSeconds(2.1);
+    EXPECT_TRUE(voice->microphoneAvailable());
+    EXPECT_FALSE(status->gameObject().activeSelf());
+    EXPECT_EQ(log.texts(LogLevel::Info), std::vector<std::string>{"Microphone found: singing drives the kart again"});
+    float db = 0;
+    ASSERT_TRUE(audio->mixer().GetFloat("masterVolume", db));
+    EXPECT_EQ(db, -80.0f);
+    StepSeconds(0.5);
+    voice->AnalyzeSound();
+    EXPECT_NEAR(voice->pitchValue, 330.0f, 3.0f);
+}
+
+// Unplugged during a race: the message comes back, the kart coasts (no old
+// note replayed from the clip), and singing drives again once it is back.
+TEST_F(VoiceFixture, AnUnpluggedMicrophoneShowsTheMessageTheKartCoastsAndItResumesWhenBack) {
+    Build();
+    voice->forwardvalues = {220, 221};  // A4 folded
+    singer->Hold(441, 0.5f);
+    StepSeconds(3.5);
+    ASSERT_EQ(voice->Acceleration(), 1.0f);
+    log.Clear();
+
+    headset->Plug(false);
+    Step(2);
+    EXPECT_FALSE(voice->microphoneAvailable());
+    EXPECT_EQ(voice->Acceleration(), 0.0f);
+    EXPECT_TRUE(status->gameObject().activeSelf());
+    ASSERT_EQ(log.texts(LogLevel::Warning).size(), 1u);
+    EXPECT_NE(log.texts(LogLevel::Warning)[0].find("disconnected"), std::string::npos);
+    StepSeconds(5.0);  // pitch checks keep running on silence
+    EXPECT_EQ(voice->Acceleration(), 0.0f);
+    EXPECT_EQ(voice->pitchValue, 0.0f);
+    EXPECT_EQ(MicrophoneLines(log), 1) << "one warning, no line per retry";
+
+    headset->Plug(true);
+    StepSeconds(2.5);
+    EXPECT_TRUE(voice->microphoneAvailable());
+    EXPECT_FALSE(status->gameObject().activeSelf());
+    EXPECT_EQ(voice->Acceleration(), 1.0f);
 }
 
 TEST_F(VoiceFixture, WithoutAMicrophoneTheGameSaysSoAndDrivesOn) {

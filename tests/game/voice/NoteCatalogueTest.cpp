@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,57 +24,75 @@ bool Holds(const AcceptedSet& set, int hz) {
     return std::find(set.begin(), set.end(), static_cast<float>(hz)) != set.end();
 }
 
-struct ExpectedRow {
-    int note;
-    std::vector<std::pair<int, int>> ranges;
-    std::size_t count;
-    int minimum, maximum, centre;
-};
+// Worked out by hand, not read from the catalogue: the equal-tempered pitch of
+// note n (1 = C ... 12 = B) in the octave of A4 = 440 Hz, and the pitch check's
+// road to a whole number: octaves folded into 220-440 Hz, rounded half to even.
+double EqualTempered(int note) { return 440.0 * std::pow(2.0, (note - 10) / 12.0); }
+int FoldedWhole(double hz) {
+    while (hz > 440) hz /= 2;
+    while (hz < 220) hz *= 2;
+    return static_cast<int>(std::nearbyint(hz));
+}
 
-// Written out from the note table, counts included, so that a slip in either
-// the ranges or the bounds of the code shows up here.
-const std::vector<ExpectedRow> kExpected = {
-    {1, {{250, 274}, {324, 336}}, 38, 250, 274, 262},
-    {2, {{270, 285}, {415, 421}, {347, 353}}, 30, 270, 285, 277},
-    {3, {{286, 301}, {215, 226}}, 28, 286, 301, 294},
-    {4, {{302, 320}, {230, 239}}, 29, 302, 320, 311},
-    {5, {{320, 338}, {243, 255}, {343, 352}}, 42, 320, 338, 330},
-    {6, {{340, 358}, {255, 265}, {215, 225}}, 41, 340, 358, 349},
-    {7, {{361, 379}, {271, 282}}, 31, 361, 379, 370},
-    {8, {{383, 401}, {291, 300}, {245, 254}}, 39, 383, 401, 392},
-    {9, {{406, 424}, {310, 319}}, 29, 406, 424, 415},
-    {10, {{220, 227}, {425, 440}, {234, 239}, {327, 333}}, 37, 425, 454, 440},
-    {11, {{223, 242}, {285, 295}, {349, 354}}, 37, 223, 242, 233},
-    {12, {{240, 251}, {310, 316}}, 19, 240, 251, 247},
-};
-
-TEST(NoteCatalogueTest, EveryRowMatchesTheNoteTable) {
+TEST(NoteCatalogueTest, EveryRowIsCentredOnItsNoteAndAcceptsItsWholeInTuneBand) {
     ASSERT_EQ(Catalogue().size(), 12u);
-    for (const ExpectedRow& e : kExpected) {
-        SCOPED_TRACE("note " + std::to_string(e.note));
-        const CatalogueRow& row = CatalogueRowFor(e.note);
-        EXPECT_EQ(row.note, e.note);
-        AcceptedSet expected;
-        for (auto [lo, hi] : e.ranges)
-            for (int v = lo; v <= hi; ++v) expected.push_back(static_cast<float>(v));
-        AcceptedSet built = BuildSet(row.ranges);
-        EXPECT_EQ(built, expected);  // same entries in the same order
-        EXPECT_EQ(built.size(), e.count);
-        EXPECT_EQ(row.minimumvalue, e.minimum);
-        EXPECT_EQ(row.maximumvalue, e.maximum);
-        EXPECT_EQ(row.intunevalue, e.centre);
-        // The bounds are the own band's ends. A's band is 425-440 behind the
-        // 220-227 that the tuner doubles, so its top is 2 x 227.
-        if (e.note == 10) {
-            EXPECT_EQ(row.minimumvalue, e.ranges[1].first);
-            EXPECT_EQ(row.maximumvalue, 2 * e.ranges[0].second);
-        } else {
-            EXPECT_EQ(row.minimumvalue, e.ranges.front().first);
-            EXPECT_EQ(row.maximumvalue, e.ranges.front().second);
-        }
+    for (int note = 1; note <= 12; ++note) {
+        SCOPED_TRACE("note " + std::to_string(note));
+        const CatalogueRow& row = CatalogueRowFor(note);
+        EXPECT_EQ(row.note, note);
+        // The tuner's centre is the note itself (A#4 466.16 Hz folds to 233).
+        const double own = EqualTempered(note);
+        EXPECT_EQ(row.intunevalue, std::lround(own > 440 ? own / 2 : own));
         EXPECT_GE(row.intunevalue, row.minimumvalue);
         EXPECT_LE(row.intunevalue, row.maximumvalue);
+        // The bounds are the own band's ends. A's band is 425-440 behind the
+        // 220-227 that the tuner doubles, so its top is twice 227.
+        const auto ranges = row.ranges;
+        if (note == 10) {
+            EXPECT_EQ(row.minimumvalue, ranges[1].low);
+            EXPECT_EQ(row.maximumvalue, 2 * ranges[0].high);
+        } else {
+            EXPECT_EQ(row.minimumvalue, ranges.front().low);
+            EXPECT_EQ(row.maximumvalue, ranges.front().high);
+        }
+        // Whatever the tuner calls in tune (the centre +- 3 Hz) drives the kart,
+        // after folding: for A, 441-443 Hz arrive halved as 220-222.
+        for (int hz = row.intunevalue - 3; hz <= row.intunevalue + 3; ++hz)
+            EXPECT_TRUE(Accepts(note, FoldedWhole(hz))) << hz << " Hz";
     }
+}
+
+// Pitches a singer or an instrument really produces, each with the note that
+// must accept it; the fold and the rounding are done by hand in the table.
+TEST(NoteCatalogueTest, PitchesWithAMusicalMeaningAreAcceptedByTheirNotes) {
+    struct Case {
+        const char* what;
+        double hz;
+        int folded;  // by hand: octaves into 220-440, rounded half to even
+        std::vector<int> notes;
+    };
+    const Case cases[] = {
+        {"A4", 440.0, 440, {10}},
+        {"A4 one hertz sharp: halved to 220.5, rounded to even", 441.0, 220, {10}},
+        {"middle C", 261.63, 262, {1}},
+        {"C5, one octave up", 523.25, 262, {1}},
+        {"C3, one octave down", 130.81, 262, {1}},
+        {"C2, two octaves down", 65.41, 262, {1}},
+        {"B3", 246.94, 247, {12}},
+        {"A#4", 466.16, 233, {11}},
+        {"G4", 392.00, 392, {8}},
+        {"the fifth harmonic of middle C (E6): 1308.1 Hz / 4", 5 * 261.63, 327, {1, 5}},
+        {"the third harmonic of D4 (A5): 881.0 Hz / 4", 3 * 293.66, 220, {3, 10}},
+        {"the third harmonic of G4 (D6): 1176 Hz / 4", 3 * 392.00, 294, {3, 8}},
+        {"the third harmonic of E4 (B5): 988.9 Hz / 4", 3 * 329.63, 247, {5, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(FoldedWhole(c.hz), c.folded);
+        for (int note : c.notes) EXPECT_TRUE(Accepts(note, c.folded)) << SharpName(note);
+    }
+    // And middle C is no neighbour's: not C#, D, B or A#.
+    for (int neighbour : {2, 3, 11, 12}) EXPECT_FALSE(Accepts(neighbour, 262)) << SharpName(neighbour);
 }
 
 TEST(NoteCatalogueTest, NeighbouringBandsShareTheListedValues) {

@@ -27,6 +27,21 @@ TEST(FoldPitch, FoldsOnceTowardsTheReferenceOctave) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(FoldPitch(c.pitch), c.folded) << c.pitch;
 }
 
+// dB = 20 log10(rms / ref), never below -160: every level under the floor
+// reads -160, not only silence. With ref 0.1, -160 dB is rms 1e-9.
+TEST(LevelDb, AnythingBelowTheFloorReadsMinus160) {
+    struct Case {
+        float rms;
+        float db;
+    };
+    const Case cases[] = {
+        {0.1f, 0.0f},     {1.0f, 20.0f},    {0.01f, -20.0f},  {1e-8f, -140.0f}, {2e-9f, -153.9794f},
+        {1e-9f, -160.0f}, {5e-10f, -160.0f}, {1e-12f, -160.0f}, {1e-30f, -160.0f}, {0.0f, -160.0f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(LevelDb(c.rms, 0.1f), c.db, 1e-3f) << c.rms;
+    EXPECT_EQ(LevelDb(std::numeric_limits<float>::quiet_NaN(), 0.1f), -160.0f);
+}
+
 TEST(RoundHalfToEven, HalvesGoToTheEvenNeighbour) {
     EXPECT_EQ(RoundHalfToEven(260.5f), 260);
     EXPECT_EQ(RoundHalfToEven(261.5f), 262);

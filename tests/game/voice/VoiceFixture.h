@@ -2,6 +2,7 @@
 // A scene with the voice component wired as the game wires it: offline audio
 // with the synthesized singer as the microphone, scripted keys, the level
 // dropdown, the two text fields, the tuner renderer and marker, waypoints.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Controls.h"
 #include "game/voice/KeyboardInput.h"
+#include "tests/support/PluggableCapture.h"
 #include "tests/support/SceneFixture.h"
 
 namespace voice_test {
@@ -28,9 +30,13 @@ inline void SetDownArrow(engine::Engine& engine, bool held) {
 
 struct VoiceOptions {
     bool microphone = true;
+    // The singer as a headset: false starts with it unplugged.
+    bool plugged = true;
     engine::SingerVoice singerVoice = engine::SingerVoice::Pure();
     std::string tuningText = "440";
     std::string periodText = "4";
+    // Run last in the scene builder, for what a test adds to the voice's scene.
+    std::function<void(engine::Scene&, KartGame::KartSystems::KeyboardInput&)> extra;
 };
 
 class VoiceFixture : public testing_support::SceneFixture {
@@ -38,6 +44,8 @@ protected:
     engine::OfflineAudioDevice* device = nullptr;
     engine::AudioSystem* audio = nullptr;
     std::shared_ptr<engine::SynthSinger> singer;
+    // The microphone the singer sings into; unplug and plug it with Plug().
+    std::shared_ptr<testing_support::PluggableCapture> headset;
 
     KartGame::KartSystems::KeyboardInput* voice = nullptr;
     engine::InputField* tuningField = nullptr;
@@ -55,7 +63,8 @@ protected:
         audio = &engine.AddSystem<engine::AudioSystem>(engine, std::move(owned));
         InstallScriptedKeys(engine);
         singer = std::make_shared<engine::SynthSinger>(options.singerVoice, 11);
-        if (options.microphone) audio->microphone().UseCaptureSource(singer);
+        headset = std::make_shared<testing_support::PluggableCapture>(singer, options.plugged);
+        if (options.microphone) audio->microphone().UseCaptureSource(headset);
         Load([this, options](engine::Scene& s) {
             waypoints.clear();  // a reload builds them afresh
             auto& ui = s.CreateObject("Canvas");
@@ -90,6 +99,7 @@ protected:
             voice->minDist = 5;
             voice->masterMixer = &audio->mixer();
             voice->microphonestatus = status;
+            if (options.extra) options.extra(s, *voice);
         });
     }
 

@@ -1,0 +1,20 @@
+#include "game/scenes/SceneLinks.h"
+
+#include "game/voice/KeyboardInput.h"
+
+namespace game {
+
+void LinkVoiceToScene(KartGame::KartSystems::KeyboardInput& voice, const BuiltTrack& track, const BuiltStaff& staff) {
+    voice.waypoints = track.waypoints;
+    voice.minDist = track.waypointMinDist;
+    voice.notehead = staff.notehead;
+    voice.sharpsign = staff.sharpsign;
+    voice.flatsign = staff.flatsign;
+    voice.naturalsign = staff.naturalsign;
+    voice.trebledirections = staff.directiontrebleclef;
+    voice.bassdirections = staff.directionbassclef;
+    voice.cylinderindicator = staff.cylinderindicator;
+    voice.rend = staff.rend;
+}
+
+}  // namespace game

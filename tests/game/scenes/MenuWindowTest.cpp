@@ -1,0 +1,134 @@
+// The menu in a real window: what the player sees and works with the mouse,
+// the keyboard and a controller.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/math/Math.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "game/scenes/MenuPages.h"
+#include "game/ui/Preferences.h"
+#include "tests/engine/render/WindowFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+class MenuWindowTest : public testing_support::WindowFixture {
+protected:
+    testing_support::TempFolder temp;
+    game::MenuControls menu;
+    int countdowns = 0;
+
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        engine->AddSystem<engine::PreferenceStore>(temp / "preferences.json");
+        SDL_SetWindowSize(window->handle(), 1280, 720);
+        for (int i = 0; i < 50 && window->windowSize() != glm::ivec2(1280, 720); ++i) {
+            SDL_Delay(10);
+            Step();
+        }
+        ASSERT_EQ(window->windowSize(), glm::ivec2(1280, 720));
+    }
+    void LoadMenu() {
+        Load([this](engine::Scene& s) {
+            // A bright ground under the menu, the worst case for reading it.
+            auto& ground = s.CreateObject("Ground");
+            ground.AddComponent<engine::MeshRenderer>().mesh = engine::MeshDesc::Plane(40, 40);
+            ground.GetComponent<engine::MeshRenderer>()->material.SetColor("_Color", {0.55f, 0.8f, 0.45f, 1});
+            auto& camera = s.CreateObject("Main Camera");
+            camera.transform().SetPosition({0, 4, -8});
+            camera.transform().SetRotation(engine::math::LookRotation(glm::vec3(0, -4, 8), glm::vec3(0, 1, 0)));
+            camera.AddComponent<engine::Camera>();
+            game::MenuLinks links;
+            links.startCountdown = [this] { ++countdowns; };
+            menu = game::BuildMenu(s, links);
+        });
+        Step(3);
+    }
+    glm::ivec2 Centre(const engine::UiControl& c) const {
+        const glm::vec4 r = c.layout.RectOn({1280, 720});
+        return {static_cast<int>(r.x + r.z / 2), static_cast<int>(r.y + r.w / 2)};
+    }
+    void Save(const char* name) {
+        if (const char* dir = std::getenv("NOTEKART_MENU_PNG_DIR")) {
+            ASSERT_TRUE(engine::render::WritePng(std::string(dir) + "/" + name, Pixels()).ok());
+        }
+    }
+    void Tap(SDL_Scancode sc) {
+        Key(sc, true);
+        Step();
+        Key(sc, false);
+        Step();
+    }
+};
+
+TEST_F(MenuWindowTest, TheMouseChoosesALevelAndOpensTheSettingsPage) {
+    LoadMenu();
+    Save("menu-main.png");
+    const glm::ivec2 level = Centre(*menu.levelselector);
+    Click(level.x - 100, level.y);
+    ASSERT_NE(ui->openDropdown(), nullptr);
+    Step(2);
+    Save("menu-levels.png");
+    {
+        // The open list hides what lies under it: over the next dropdown's
+        // blue arrow it is the same colour as over the bare ground.
+        const engine::render::Image picture = Pixels();
+        const glm::vec4 staff = menu.clefdropdown->layout.RectOn({1280, 720});
+        const glm::vec4 list = ui->openOptionRects().back();
+        const int x = static_cast<int>(list.x + list.z) - 12;  // right of every option's text
+        const int overArrow = static_cast<int>(staff.y + staff.w / 2);
+        const int overGround = static_cast<int>(staff.y + staff.w) + 8;  // the gap below it
+        auto at = [&](int px, int py) {
+            const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width) +
+                                   static_cast<std::size_t>(px)) * 4;
+            return glm::ivec3(picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]);
+        };
+        ASSERT_GT(list.y + list.w, overGround) << "the list reaches over the next dropdown";
+        EXPECT_EQ(at(x, overArrow), at(x, overGround));
+    }
+    const glm::vec4 steering = ui->openOptionRects().at(5);
+    Click(static_cast<int>(steering.x + steering.z / 2), static_cast<int>(steering.y + steering.w / 2));
+    EXPECT_EQ(menu.levelselector->value(), 5);
+
+    const glm::ivec2 settings = Centre(*menu.openSettings);
+    Click(settings.x, settings.y);
+    EXPECT_TRUE(menu.settingsPage->activeSelf());
+    Step(2);
+    Save("menu-settings.png");
+    const glm::ivec2 back = Centre(*menu.backToMain);
+    Click(back.x, back.y);
+    EXPECT_TRUE(menu.mainPage->activeSelf());
+}
+
+TEST_F(MenuWindowTest, TheKeyboardAloneStartsTheRaceFromTheMenu) {
+    LoadMenu();
+    // Up to the level dropdown at the top, open it, go down one option, choose it.
+    Tap(SDL_SCANCODE_TAB);
+    for (int i = 0; i < 4; ++i) Tap(SDL_SCANCODE_UP);
+    Tap(SDL_SCANCODE_RETURN);
+    Step();
+    ASSERT_EQ(ui->openDropdown(), menu.levelselector) << (ui->openDropdown() ? ui->openDropdown()->label : "none");
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(menu.levelselector->value(), 1);
+    EXPECT_EQ(ui->openDropdown(), nullptr);
+    // Escape on an open dropdown closes it and leaves the menu up.
+    Tap(SDL_SCANCODE_RETURN);
+    Step();
+    ASSERT_EQ(ui->openDropdown(), menu.levelselector);
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(ui->openDropdown(), nullptr);
+    EXPECT_TRUE(menu.metaGame->menuShown());
+    EXPECT_EQ(menu.levelselector->value(), 1);
+    // Escape is the menu button: it closes the menu and the race counts down.
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(menu.metaGame->menuShown());
+    EXPECT_EQ(countdowns, 1);
+}
+
+}  // namespace
