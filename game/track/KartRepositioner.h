@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "game/kart/IMovable.h"
+#include "game/kart/KartBuilder.h"
 
 namespace KartGame::Track {
 
@@ -28,8 +29,9 @@ class InstantKartRepositioner : public KartRepositioner {
 public:
     // Height of the kart's centre above the reset point along the reset
     // pose's up, world units: the kart's capsule radius plus the contact
-    // offset, so the kart rests on the road instead of half inside it.
-    float restHeight = 0.0f;
+    // offset, so the kart rests on the road instead of half inside it. The
+    // builder's kart by default.
+    float restHeight = KartSystems::KartSettings{}.RestHeight();
 
     void Reposition(Checkpoint& lastCheckpoint, KartSystems::IMovable& movable, bool isControlled) override;
 };

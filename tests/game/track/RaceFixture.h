@@ -189,6 +189,7 @@ protected:
         lapsdropdown->SetValueWithoutNotify(options.dropdownIndex);
         auto& managerObject = s.CreateObject("Track manager");
         repositioner = &managerObject.AddComponent<KartGame::Track::InstantKartRepositioner>();
+        repositioner->restHeight = 0.0f;  // the scripted kart lands with its origin on the reset point
         manager = &managerObject.AddComponent<KartGame::Track::TrackManager>();
         manager->trackName = options.trackName;
         manager->raceLapTotal = options.sceneLapTotal;

@@ -60,7 +60,6 @@ protected:
             }
             auto& managerObject = s.CreateObject("Track manager");
             repositioner = &managerObject.AddComponent<KartGame::Track::InstantKartRepositioner>();
-            repositioner->restHeight = settings.RestHeight();
             manager = &managerObject.AddComponent<KartGame::Track::TrackManager>();
             manager->trackName = "Loop";
             manager->raceLapTotal = 3;
