@@ -94,6 +94,10 @@ prefs = {
     "not_json": b"{ format: 1",
     "nested": b'{ "format": 1, "preferences": { "a": [[[[{"b": 1}]]]] } }',
     "big_number": b'{ "format": 1, "preferences": { "LapsCompleted": 99999999999 } }',
+    # The two faults fuzzing found in the loader: a number past a double, and nesting deep enough to
+    # exhaust the stack of a recursive parser.
+    "huge_number": b'{ "format": 1, "preferences": { "LapsCompleted": 1e400 } }',
+    "deep_nesting": b'{ "format": 1, "preferences": { "a": ' + b"[" * 3000 + b"]" * 3000 + b" } }",
 }
 for name, data in prefs.items():
     write("fuzz_preferences", name, data)
