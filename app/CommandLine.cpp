@@ -11,6 +11,21 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+engine::Result<Options> ParseRecords(const std::vector<std::string>& args) {
+    Options o;
+    o.mode = Options::Mode::Records;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--data-dir" || a == "--file") && (i + 1 >= args.size() || args[i + 1].empty()))
+            return engine::Error{a + " needs " + (a == "--file" ? "a record file" : "a folder")};
+        if (a == "--data-dir") o.dataDir = args[++i];
+        else if (a == "--file") o.recordsFile = args[++i];
+        else return engine::Error{"records takes --data-dir DIR or --file FILE, not \"" + a + "\""};
+    }
+    if (o.dataDir && o.recordsFile) return engine::Error{"records takes --data-dir or --file, not both"};
+    return o;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -34,7 +49,10 @@ std::string UsageText() {
            "    --plot FILE.png    also draw the heard pitch and the level (notekart analyze --help)\n"
            "  scoreboard new [--db FILE]    create a high-score board, print its codes\n"
            "  scoreboard serve [--db FILE] [--bind ADDRESS] [--port N]\n"
-           "                       serve the boards (default 127.0.0.1:8787)\n";
+           "                       serve the boards (default 127.0.0.1:8787)\n"
+           "  records              list the best times on disk as CSV (file,track,laps,time,name)\n"
+           "    --data-dir DIR     of the data folder DIR\n"
+           "    --file FILE        of one record file (exit 1 with the reason when it is not one)\n";
 }
 
 std::string AnalyzeUsageText() {
@@ -115,6 +133,7 @@ engine::Result<Options> ParseAnalyze(const std::vector<std::string>& args) {
 
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "analyze") return ParseAnalyze(args);
+    if (!args.empty() && args[0] == "records") return ParseRecords(args);
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

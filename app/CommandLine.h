@@ -17,7 +17,7 @@ inline constexpr int kMinTuningHz = 1;
 inline constexpr int kMaxTuningHz = 2000;
 
 struct Options {
-    enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp };
+    enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp, Records };
     Mode mode = Mode::Play;
     std::string analyzeFile;  // Mode::Analyze: the recording
     int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
@@ -27,6 +27,7 @@ struct Options {
     // --listen: how the voice is heard; for play it is stored as the player's
     // choice before the scene loads, for analyze it picks the analysis.
     std::optional<KartGame::KartSystems::ListeningMode> listening;
+    std::optional<std::string> recordsFile;  // Mode::Records: one file instead of the data folder's
     bool headless = false;
     bool windowed = false;  // keep a window instead of going full screen at start-up
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)

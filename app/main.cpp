@@ -10,6 +10,7 @@
 #include "app/HeadlessRace.h"
 #include "app/PlatformSetup.h"
 #include "app/RaceInstruments.h"
+#include "app/RecordsCommand.h"
 #include "app/ServicesSetup.h"
 #include "app/WindowedRun.h"
 #include "app/scoreboard/ScoreboardCommand.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
             }
             return code;
         }
+        case app::Options::Mode::Records:
+            return options.recordsFile ? app::RunRecordsFile(*options.recordsFile, stdout, stderr)
+                                       : app::RunRecordsList(options.dataDir, stdout, stderr);
         case app::Options::Mode::Play: break;
     }
     if (options.headless && options.screenshot) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and runs each
+# for a bounded time from its seed corpus in fuzz/corpus/<target>/. Fails on
+# any crash, leak, hang, sanitizer report or out-of-memory.
+#   scripts/fuzz.sh                       every target, its default time
+#   scripts/fuzz.sh TARGET [SECONDS]      one target
+# Defaults: fuzz_track_record 60 s, fuzz_preferences 20 s (FUZZ_SECONDS overrides all).
+# New inputs go to build-fuzz/corpus/<target>/ (not into the repo); a crashing
+# input is kept as build-fuzz/artifacts/<target>-crash-*.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+
+cmake --preset fuzz -S "$root" >/dev/null
+cmake --build --preset fuzz
+
+declare -A default_seconds=([fuzz_track_record]=60 [fuzz_preferences]=20)
+targets=(fuzz_track_record fuzz_preferences)
+if [[ $# -ge 1 ]]; then
+    targets=("$1")
+    [[ $# -ge 2 ]] && FUZZ_SECONDS="$2"
+fi
+
+status=0
+for target in "${targets[@]}"; do
+    seconds="${FUZZ_SECONDS:-${default_seconds[$target]:-30}}"
+    work="$root/build-fuzz/corpus/$target"
+    artifacts="$root/build-fuzz/artifacts"
+    mkdir -p "$work" "$artifacts"
+    echo "== $target for ${seconds} s"
+    log="$root/build-fuzz/$target.log"
+    # -timeout: one input may take 5 s at most (a hang is a failure);
+    # -rss_limit_mb / -malloc_limit_mb: no input may make the reader allocate much.
+    if ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        "$root/build-fuzz/fuzz/$target" "$work" "$root/fuzz/corpus/$target" \
+        -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -malloc_limit_mb=256 \
+        -artifact_prefix="$artifacts/$target-" -print_final_stats=1 >"$log" 2>&1; then
+        grep -E "^Done [0-9]+ runs|^stat::number_of_executed_units" "$log" | head -2
+    else
+        status=1
+        echo "$target FAILED; its report:" >&2
+        grep -E "ERROR|SUMMARY|runtime error|Test unit written|==[0-9]+==" "$log" | head -20 >&2
+        echo "(whole log: $log)" >&2
+    fi
+done
+exit $status
