@@ -1,6 +1,7 @@
 #include "game/play/RaceParts.h"
 
 #include "engine/core/GameObject.h"
+#include "game/track/TrackManager.h"
 #include "game/ui/MetaGameController.h"
 #include "game/voice/KeyboardInput.h"
 
@@ -50,6 +51,9 @@ RaceParts FindRaceParts(const engine::Scene& scene) {
         if (!p.staff.directiontrebleclef) p.staff.directiontrebleclef = TransformOf(p.menu->directiontrebleclef);
         if (!p.staff.directionbassclef) p.staff.directionbassclef = TransformOf(p.menu->directionbassclef);
     }
+
+    p.track = scene.FindObjectImplementing<KartGame::Track::TrackManager>();
+    if (p.track) p.laps = p.track->lapsdropdown;
 
     p.kart = OnPlayerKart<KartGame::KartSystems::IKartInfo>(scene, p.voice);
     p.racer = OnPlayerKart<KartGame::Track::IRacer>(scene, p.voice);

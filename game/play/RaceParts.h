@@ -18,6 +18,9 @@ class KeyboardInput;
 namespace KartGame::UI {
 class MetaGameController;
 }
+namespace KartGame::Track {
+class TrackManager;
+}
 
 namespace game {
 
@@ -40,6 +43,8 @@ struct RaceParts {
     engine::Transform* kartTransform = nullptr;
     const KartGame::KartSystems::IKartInfo* kart = nullptr;
     KartGame::Track::IRacer* racer = nullptr;
+    // The race: laps, checkpoints, records.
+    KartGame::Track::TrackManager* track = nullptr;
 };
 
 RaceParts FindRaceParts(const engine::Scene& scene);
