@@ -60,20 +60,7 @@ game::RaceStatus HeadlessRace::status() const {
 }
 
 void HeadlessRace::ChooseAndStart() {
-    const RaceOptions& r = m_Options.race;
-    // Each change raises the control's event, as a click would, so the
-    // settings page stores it and the voice component hears it.
-    if (r.level && m_Parts.level) m_Parts.level->SetValue(*r.level);
-    if (r.clef && m_Parts.clef) m_Parts.clef->SetValue(*r.clef);
-    if (r.transposition && m_Parts.transposition) m_Parts.transposition->SetValue(*r.transposition);
-    if (r.tuning && m_Parts.tuning) {
-        m_Parts.tuning->SetText(std::to_string(*r.tuning));
-        m_Parts.tuning->EndEdit();
-    }
-    if (r.notes)
-        for (std::size_t i = 0; i < m_Parts.notes.size(); ++i)
-            if (m_Parts.notes[i]) m_Parts.notes[i]->SetIsOn((*r.notes)[i]);
-    if (r.laps && m_Parts.laps) m_Parts.laps->SetValue(*r.laps - 1);
+    game::ApplyChoices(m_Parts, m_Options.race.choices);
     TapMenu();
 }
 

@@ -35,7 +35,9 @@ engine::Result<RaceInstruments> InstallRaceInstruments(engine::Engine& engine, c
         engine.AddSystem<KartGame::KartSystems::SingerSetup>(out.singer, singing);
         if (audio) audio->microphone().UseCaptureSource(out.singer);
     }
-    out.attachments = &engine.AddSystem<game::SceneAttachments>(engine, out.trace.get());
+    std::optional<game::RaceChoices> autostart;
+    if (race.demo) autostart = race.choices;
+    out.attachments = &engine.AddSystem<game::SceneAttachments>(engine, out.trace.get(), autostart);
     return out;
 }
 

@@ -84,20 +84,20 @@ std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& ar
         (a == "--trace" ? r.trace : r.micFile) = v;
         return engine::Status(engine::Ok{});
     }
-    if (a == "--level") return WholeIn(a, v, 0, 6, r.level);
+    if (a == "--level") return WholeIn(a, v, 0, 6, r.choices.level);
     if (a == "--clef") {
-        if (v == "treble") r.clef = 0;
-        else if (v == "bass") r.clef = 1;
-        else return WholeIn(a, v, 0, 1, r.clef);
+        if (v == "treble") r.choices.clef = 0;
+        else if (v == "bass") r.choices.clef = 1;
+        else return WholeIn(a, v, 0, 1, r.choices.clef);
         return engine::Status(engine::Ok{});
     }
-    if (a == "--transpose") return WholeIn(a, v, 0, 11, r.transposition);
-    if (a == "--laps") return WholeIn(a, v, 1, kMaxRaceLaps, r.laps);
-    if (a == "--tuning") return WholeIn(a, v, kMinTuningHz, kMaxTuningHz, r.tuning);
+    if (a == "--transpose") return WholeIn(a, v, 0, 11, r.choices.transposition);
+    if (a == "--laps") return WholeIn(a, v, 1, kMaxRaceLaps, r.choices.laps);
+    if (a == "--tuning") return WholeIn(a, v, kMinTuningHz, kMaxTuningHz, r.choices.tuning);
     if (a == "--notes") {
         std::array<bool, 12> notes{};
         if (auto parsed = ParseNotes(v, notes); !parsed) return parsed;
-        r.notes = notes;
+        r.choices.notes = notes;
         return engine::Status(engine::Ok{});
     }
     if (a == "--max-seconds") return DecimalIn(a, v, 1, 86400, r.maxSeconds);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "game/play/RaceChoices.h"
 #include "game/voice/StaffSinger.h"
 
 namespace app {
@@ -17,15 +18,10 @@ struct RaceOptions {
     std::optional<std::string> micFile;  // --mic-file: a recording is the microphone (game time)
     std::optional<std::string> trace;    // --trace: one CSV row per fixed step
 
-    // What the player would choose in the menu before the start; nothing keeps
-    // the stored choice.
-    std::optional<int> level;          // 0 .. 6
-    std::optional<int> clef;           // 0 treble, 1 bass
-    std::optional<int> transposition;  // 0 .. 11 semitones
-    std::optional<int> laps;           // 1 .. kMaxRaceLaps
-    std::optional<int> tuning;         // reference pitch of A, Hz
-    // --notes C,F#,Bb: the custom level's note toggles (all others off).
-    std::optional<std::array<bool, 12>> notes;
+    // What the player would choose in the menu before the start (--level,
+    // --clef, --transpose, --laps up to kMaxRaceLaps, --tuning, --notes C,F#,Bb
+    // with all other toggles off); nothing keeps the stored choice.
+    game::RaceChoices choices;
 
     // A headless race gives up after this much game time, s.
     double maxSeconds = 900;

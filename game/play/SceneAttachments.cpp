@@ -7,6 +7,30 @@
 
 namespace game {
 
+namespace {
+
+// Makes the choices and closes the menu in the scene's first frame, once
+// every component has started (the settings page has restored the stored
+// values by then, so these choices win over them).
+class Autostart : public engine::Component {
+public:
+    RaceParts parts;
+    RaceChoices choices;
+
+protected:
+    void Update() override {
+        if (m_Done) return;
+        m_Done = true;
+        ApplyChoices(parts, choices);
+        CloseMenu(parts);
+    }
+
+private:
+    bool m_Done = false;
+};
+
+}  // namespace
+
 void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
     const RaceParts parts = FindRaceParts(scene);
     if (m_Engine.FindSystem<KartGame::KartSystems::SingerSetup>()) {
@@ -29,6 +53,11 @@ void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
         const engine::Scene* s = &scene;
         recorder.checkpoint = [s, parts] { return ReadRaceStatus(*s, parts).nextCheckpoint; };
         m_Recorder = &recorder;
+    }
+    if (m_Autostart) {
+        auto& start = scene.CreateObject("Autostart").AddComponent<Autostart>();
+        start.parts = parts;
+        start.choices = *m_Autostart;
     }
 }
 

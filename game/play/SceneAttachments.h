@@ -1,10 +1,13 @@
 #pragma once
 // Attaches the race's instruments to every scene that loads (a restart
 // reloads the scene, and they come back with it): the singer that reads the
-// staff, when a SingerSetup is installed, and the trace recorder, when there
-// is a trace file. Install after the systems it reads (audio, SingerSetup).
+// staff, when a SingerSetup is installed, the trace recorder, when there
+// is a trace file, and for the demo the player's choices and the menu's close. Install after the systems it reads (audio, SingerSetup).
 #include "engine/core/Engine.h"
 #include "engine/core/System.h"
+#include <optional>
+
+#include "game/play/RaceChoices.h"
 #include "game/play/RaceParts.h"
 #include "game/trace/TraceRecorder.h"
 
@@ -16,8 +19,11 @@ namespace game {
 
 class SceneAttachments : public engine::EngineSystem {
 public:
-    // Not owned; null: no trace.
-    SceneAttachments(engine::Engine& engine, TraceFile* trace) : m_Engine(engine), m_Trace(trace) {}
+    // Not owned; null: no trace. With `autostart` (the demo) every scene makes
+    // those choices and closes its menu at its first frame, so the race plays
+    // by itself, after a restart too.
+    SceneAttachments(engine::Engine& engine, TraceFile* trace, std::optional<RaceChoices> autostart = std::nullopt)
+        : m_Engine(engine), m_Trace(trace), m_Autostart(std::move(autostart)) {}
 
     void OnSceneLoaded(engine::Scene& scene) override;
 
@@ -32,6 +38,7 @@ public:
 private:
     engine::Engine& m_Engine;
     TraceFile* m_Trace;
+    std::optional<RaceChoices> m_Autostart;
     KartGame::KartSystems::StaffSinger* m_Singer = nullptr;
     TraceRecorder* m_Recorder = nullptr;
 };

@@ -16,14 +16,14 @@ TEST(RaceOptionsTest, AHeadlessSingerRaceWithEveryChoice) {
     const app::RaceOptions& r = o->race;
     EXPECT_TRUE(r.singer);
     EXPECT_TRUE(r.IsRace());
-    EXPECT_EQ(r.level, 6);
-    EXPECT_EQ(r.clef, 1);
-    EXPECT_EQ(r.transposition, 11);
-    EXPECT_EQ(r.laps, 2);
-    EXPECT_EQ(r.tuning, 442);
-    ASSERT_TRUE(r.notes.has_value());
+    EXPECT_EQ(r.choices.level, 6);
+    EXPECT_EQ(r.choices.clef, 1);
+    EXPECT_EQ(r.choices.transposition, 11);
+    EXPECT_EQ(r.choices.laps, 2);
+    EXPECT_EQ(r.choices.tuning, 442);
+    ASSERT_TRUE(r.choices.notes.has_value());
     const std::array<bool, 12> notes{true, false, false, false, false, false, true, false, false, false, true, false};
-    EXPECT_EQ(*r.notes, notes);
+    EXPECT_EQ(*r.choices.notes, notes);
     EXPECT_DOUBLE_EQ(r.maxSeconds, 90.5);
     EXPECT_EQ(r.trace, "run.csv");
     EXPECT_FLOAT_EQ(r.singing.pitchErrorCents, -20);
@@ -37,7 +37,7 @@ TEST(RaceOptionsTest, AHeadlessSingerRaceWithEveryChoice) {
     auto mic = ParseCommandLine({"--headless", "--mic-file", "take.wav", "--clef", "0"});
     ASSERT_TRUE(mic.ok()) << mic.error();
     EXPECT_EQ(mic->race.micFile, "take.wav");
-    EXPECT_EQ(mic->race.clef, 0);
+    EXPECT_EQ(mic->race.choices.clef, 0);
     EXPECT_TRUE(mic->race.IsRace());
 
     // The trace alone makes no race; any run may write one.

@@ -1,0 +1,32 @@
+#include "game/play/RaceChoices.h"
+
+#include <string>
+
+#include "game/ui/MetaGameController.h"
+
+namespace game {
+
+void ApplyChoices(const RaceParts& p, const RaceChoices& c) {
+    if (c.level && p.level) p.level->SetValue(*c.level);
+    if (c.clef && p.clef) p.clef->SetValue(*c.clef);
+    if (c.transposition && p.transposition) p.transposition->SetValue(*c.transposition);
+    if (c.tuning && p.tuning) {
+        p.tuning->SetText(std::to_string(*c.tuning));
+        p.tuning->EndEdit();
+    }
+    if (c.notes)
+        for (std::size_t i = 0; i < p.notes.size(); ++i)
+            if (p.notes[i]) p.notes[i]->SetIsOn((*c.notes)[i]);
+    // Option i of the laps dropdown is i + 1 laps.
+    if (c.laps && p.laps) p.laps->SetValue(*c.laps - 1);
+}
+
+void CloseMenu(const RaceParts& p) {
+    if (!p.menu || !p.menu->menuShown()) return;
+    if (p.menu->menutoggler)
+        p.menu->menutoggler->Click();
+    else
+        p.menu->HandleMenuButton();
+}
+
+}  // namespace game
