@@ -1,5 +1,6 @@
 #include "app/HeadlessRace.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "app/PlatformSetup.h"
@@ -8,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
 #include "game/voice/KeyboardInput.h"
+#include "game/voice/NoteDrills.h"
 
 namespace app {
 
@@ -104,6 +106,9 @@ std::string HeadlessRace::WhyNotFinished() const {
     if (s.nextCheckpoint) why += ", next checkpoint " + std::to_string(*s.nextCheckpoint);
     if (!m_Parts.kart) why += "; the scene has no kart";
     else if (!m_KartMoved) why += "; the kart never moved: nothing it heard was the note shown";
+    if (m_Parts.level && m_Parts.level->value() == KartGame::KartSystems::kCustomLevel &&
+        std::none_of(m_Parts.notes.begin(), m_Parts.notes.end(), [](const engine::Toggle* t) { return t && t->isOn(); }))
+        why += "; no note is enabled for the custom level (--notes)";
     if (!m_Parts.voice) why += "; the scene has no voice component";
     else if (!m_Parts.voice->microphoneAvailable()) why += "; there was no microphone";
     return why;
