@@ -1,6 +1,7 @@
 #include "game/play/SceneAttachments.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/ui/Controls.h"
 #include "game/play/RaceStatus.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/StaffSinger.h"
@@ -58,6 +59,15 @@ void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
         auto& start = scene.CreateObject("Autostart").AddComponent<Autostart>();
         start.parts = parts;
         start.choices = *m_Autostart;
+        // So that a player watching knows who is singing, and how to take over.
+        auto& caption = scene.CreateObject("Demo caption");
+        caption.AddComponent<engine::Canvas>().sortOrder = 90;
+        auto& text = caption.AddComponent<engine::Text>();
+        text.text = "Demo: the singer reads the note on the staff and sings it. Esc pauses.";
+        text.layout.anchor = {0.5f, 1.0f};
+        text.layout.position = {0.0f, -28.0f};
+        text.layout.size = {900.0f, 32.0f};
+        text.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
     }
 }
 
