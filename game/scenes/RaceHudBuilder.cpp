@@ -1,0 +1,96 @@
+#include "game/scenes/RaceHudBuilder.h"
+
+#include "engine/core/Core.h"
+#include "engine/ui/Controls.h"
+#include "game/track/DisplayHighscores.h"
+#include "game/track/Highscores.h"
+#include "game/track/TimeDisplay.h"
+#include "game/track/TrackManager.h"
+#include "game/voice/Listening.h"
+#include "game/voice/StaffData.h"
+
+namespace game {
+
+using Option = KartGame::Track::TimeDisplay::DisplayOptions;
+
+namespace {
+
+// Shows `shown` only while `watched` is in the staff camera's view (a staff
+// object is hidden by standing at height 10 or above).
+class ShowWhileInStaffView : public engine::Component {
+public:
+    engine::GameObject* watched = nullptr;
+    engine::GameObject* shown = nullptr;
+
+protected:
+    void LateUpdate() override {
+        if (!watched || !shown) return;
+        const bool inView = watched->transform().position().y < KartGame::KartSystems::kHiddenHeight;
+        if (shown->activeSelf() != inView) shown->SetActive(inView);
+    }
+};
+
+engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, const char* name, engine::UiLayout layout,
+                    float fontSize) {
+    auto& text = scene.CreateObject(name, &parent).AddComponent<engine::Text>();
+    text.layout = layout;
+    text.fontSize = fontSize;
+    return text;
+}
+
+KartGame::Track::TimeDisplay& Times(engine::Text& label, KartGame::Track::TrackManager& manager,
+                                    engine::Component& racer, std::vector<Option> options) {
+    auto& display = label.gameObject().AddComponent<KartGame::Track::TimeDisplay>();
+    display.initialDisplayOptions = std::move(options);
+    display.trackManager = &manager;
+    display.textComponent = &label;
+    display.initialRacer.Set(&racer);
+    return display;
+}
+
+}  // namespace
+
+RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Track::TrackManager& trackManager,
+                     engine::Component& racer) {
+    RaceHud hud;
+    auto& canvasObject = scene.CreateObject("Race Canvas");
+    hud.canvas = &canvasObject.AddComponent<engine::Canvas>();
+
+    // Top right, out of the staff's corner: the race, then the bests.
+    hud.raceTimes = &Label(scene, canvasObject, "Race Times", {{1, 0}, {-170, 110}, {300, 190}}, 24);
+    hud.raceTimesDisplay = &Times(*hud.raceTimes, trackManager, racer, {Option::Race, Option::CurrentLap, Option::AllLaps});
+    hud.bestTimes = &Label(scene, canvasObject, "Best Times", {{1, 0}, {-170, 290}, {300, 110}}, 18);
+    hud.bestTimesDisplay = &Times(*hud.bestTimes, trackManager, racer,
+                                  {Option::SessionBestLap, Option::SessionBestRace, Option::HistoricalBestLap,
+                                   Option::HistoricalBestRace});
+
+    // Just under the staff's corner, centred on the tuner panel (the staff
+    // camera is centred on it), so it scales with the window as the staff does.
+    const glm::vec2 underTheStaff{kStaffViewport.x + kStaffViewport.z * 0.5f, 1 - kStaffViewport.y};
+    hud.tunerreadout = &Label(scene, canvasObject, "tunerreadout", {underTheStaff, {0, 18}, {300, 30}}, 22);
+    hud.tunerreadout->text = KartGame::KartSystems::TunerReadout(0, 0);
+    auto& follow = canvasObject.AddComponent<ShowWhileInStaffView>();
+    follow.watched = staff.tuningpanel;
+    follow.shown = &hud.tunerreadout->gameObject();
+
+    // Over the menu too, at the bottom where the menu has nothing: the player
+    // must see why singing does nothing before the race starts.
+    auto& statusObject = scene.CreateObject("Status Canvas");
+    hud.statusCanvas = &statusObject.AddComponent<engine::Canvas>();
+    hud.statusCanvas->sortOrder = 20;
+    hud.microphonestatus = &Label(scene, statusObject, "microphonestatus", {{0.5f, 1}, {0, -30}, {1000, 36}}, 20);
+    hud.microphonestatus->color = {1.0f, 0.85f, 0.2f, 1};
+    hud.microphonestatus->gameObject().SetActive(false);
+    return hud;
+}
+
+HighscoreBoard BuildHighscoreBoard(engine::Scene& scene, const std::vector<engine::Text*>& labels) {
+    HighscoreBoard board;
+    auto& object = scene.CreateObject("Highscores");
+    board.client = &object.AddComponent<Highscores>();
+    board.display = &object.AddComponent<DisplayHighscores>();
+    board.display->highscoreFields = labels;
+    return board;
+}
+
+}  // namespace game
