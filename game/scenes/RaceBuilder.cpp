@@ -117,6 +117,7 @@ Countdown BuildCountdown(engine::Scene& scene, kt::TrackManager& trackManager) {
     countdown.label->layout.position = {0, -60};
     countdown.label->layout.size = {420, 200};
     countdown.label->fontSize = 150;
+    countdown.label->alignment = engine::Text::Alignment::Centre;
     countdown.label->color = {1.0f, 0.85f, 0.1f, 1};
     labelObject.SetActive(false);  // the timeline shows it
 
