@@ -187,14 +187,28 @@ void InstallGame(engine::Engine& e) {
     game::RegisterScenes(e);
 }
 
-// The race under way: menu closed, the countdown skipped, full throttle.
+// Starts the race in its first frame, once the track manager has registered
+// the kart (its Start takes the kart's control): the countdown skipped.
+class StartRaceAtOnce : public engine::Component {
+public:
+    KartGame::Track::TrackManager* manager = nullptr;
+
+protected:
+    void Update() override {
+        if (manager) manager->StartRace();
+        manager = nullptr;
+    }
+};
+
+// Call before the scene's first frame: full throttle (the kart takes its
+// input at start), the menu closed, the race under way from the first frame.
 void StartRacing(engine::Scene& s, bool menuOpen) {
     const game::SampleSceneObjects& g = *game::SampleSceneOf(s);
     auto& throttle = g.kart.object().AddComponent<testing_support::ScriptedKartInput>();
     throttle.acceleration = 1;
     g.kart.built.movement->input = &throttle;
     g.menu.metaGame->ToggleMainMenu(false);
-    g.race.trackManager->StartRace();
+    g.kart.object().AddComponent<StartRaceAtOnce>().manager = g.race.trackManager;
     if (menuOpen) g.menu.metaGame->ToggleMainMenu(true);
     const glm::vec3 p = g.staff.notehead->transform().position();
     g.staff.notehead->transform().SetPosition({p.x, 2.14f, p.z});  // middle C, with its ledger line
