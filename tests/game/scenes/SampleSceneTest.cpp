@@ -19,6 +19,7 @@
 #include "game/track/TrackManager.h"
 #include "game/ui/PreferenceKeys.h"
 #include "game/ui/Preferences.h"
+#include "game/ui/settingsmenu.h"
 #include "game/voice/KeyboardInput.h"
 #include "tests/game/scenes/GameFixture.h"
 #include "tests/support/ScriptedKartInput.h"
@@ -134,7 +135,7 @@ TEST_F(SampleSceneTest, OpeningAndClosingTheMenuAgainNeitherRestartsTheCountdown
         EXPECT_TRUE(g.menu.metaGame->menuShown());
         EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.0f);
         const float paused = g.countdown.trigger->clock();
-        g.menu.clefdropdown->SetValue(1 - round);
+        g.menu.clefdropdown->SetValue(1);  // the bass staff
         Frames(10);
         EXPECT_FLOAT_EQ(g.countdown.trigger->clock(), paused) << "paused: the countdown holds";
         TapMenu();
@@ -146,6 +147,67 @@ TEST_F(SampleSceneTest, OpeningAndClosingTheMenuAgainNeitherRestartsTheCountdown
     EXPECT_LT(g.countdown.trigger->clock(), clock + 0.1f);
     Seconds(2.0);
     EXPECT_TRUE(g.race.trackManager->IsRaceRunning());
+
+    // After a restart the first close lays out the staff the menu now says.
+    TapMenu();
+    g.menu.restart->Click();
+    Frames(2);
+    ASSERT_TRUE(game().menu.metaGame->menuShown());
+    EXPECT_EQ(game().menu.clefdropdown->value(), 1);
+    TapMenu();
+    const auto bass = StaffHeights();
+    EXPECT_NEAR(bass[0], 10.0f, 1e-4f) << "treble hidden";
+    EXPECT_NEAR(bass[1], 1.0f, 1e-4f) << "bass shown";
+}
+
+// The settings page's progress on the real scene, by the stored count of
+// finished races: the plate, the congratulation and the rating prompt.
+TEST_F(SampleSceneTest, TheProgressShownFollowsTheFinishedRaceCount) {
+    struct Case {
+        int races;
+        const char* plate;     // nullptr: none
+        const char* congrats;  // nullptr: none
+        bool rating;
+    };
+    const Case cases[] = {{0, "lplate", "lplatecongrats", false},  {3, "lplate", nullptr, true},
+                          {10, "redpplate", "redpplatecongrats", false}, {11, "redpplate", nullptr, false},
+                          {50, "greenpplate", "greenpplatecongrats", false}, {100, nullptr, "unrestrictedcongrats", false},
+                          {120, nullptr, nullptr, false}};
+    for (const Case& c : cases) {
+        Preferences(engine.GetSystem<engine::PreferenceStore>()).Set(PreferenceKeys::LapsCompleted, c.races);
+        const game::SampleSceneObjects& g = LoadGame();
+        Frames(2);
+        const settingsmenu& s = *g.menu.settings;
+        const std::pair<const char*, engine::GameObject*> objects[] = {
+            {"lplate", s.lplate},
+            {"redpplate", s.redpplate},
+            {"greenpplate", s.greenpplate},
+            {"lplatecongrats", s.lplatecongrats},
+            {"redpplatecongrats", s.redpplatecongrats},
+            {"greenpplatecongrats", s.greenpplatecongrats},
+            {"unrestrictedcongrats", s.unrestrictedcongrats}};
+        for (auto [name, object] : objects) {
+            const bool wanted = (c.plate && std::string(name) == c.plate) || (c.congrats && std::string(name) == c.congrats);
+            EXPECT_EQ(object->activeSelf(), wanted) << name << " after " << c.races << " races";
+        }
+        EXPECT_EQ(s.androidrating->activeSelf(), c.rating) << c.races << " races";
+    }
+}
+
+// The tuner read-out under the staff shows only with the tuner, and the voice
+// writes the note it hears there.
+TEST_F(SampleSceneTest, TheTunerReadoutShowsWithTheTunerPanel) {
+    singer->Hold(440, 0.3f);
+    for (bool tuner : {false, true}) {
+        Preferences(engine.GetSystem<engine::PreferenceStore>()).Set(PreferenceKeys::tunerenabled, tuner);
+        const game::SampleSceneObjects& g = LoadGame();
+        Frames(2);
+        TapMenu();
+        Seconds(3.5);  // past the first pitch check
+        EXPECT_NEAR(g.staff.tuningpanel->transform().position().y, tuner ? 1.8f : 11.0f, 1e-4f);
+        EXPECT_EQ(g.hud.tunerreadout->gameObject().activeInHierarchy(), tuner) << "tuner " << tuner;
+        EXPECT_EQ(g.hud.tunerreadout->text.rfind("A4", 0), 0u) << g.hud.tunerreadout->text;
+    }
 }
 
 // The real kart on the real track, with full throttle from a scripted input
