@@ -25,7 +25,7 @@ namespace {
 // The banner hangs this far above its object, so that at the track manager's
 // 0.5 after the race it hangs under the gantry's beam, over the line, and at
 // its 10 during the race it is far above the beam.
-constexpr float kBannerDrop = 2.6f;
+constexpr float kBannerLift = 3.9f;
 
 engine::GameObject& BuildFinishSign(engine::Scene& scene, const BuiltTrack& track) {
     auto& sign = scene.CreateObject("finishsign");
@@ -33,7 +33,7 @@ engine::GameObject& BuildFinishSign(engine::Scene& scene, const BuiltTrack& trac
     // Up at scene load as during the race: the banner comes down when the race is over.
     sign.transform().SetPositionAndRotation({line.x, 10, line.z}, track.startRotation);
     auto& banner = scene.CreateObject("Finish banner", &sign);
-    banner.transform().SetLocalPosition({0, kBannerDrop, 0});
+    banner.transform().SetLocalPosition({0, kBannerLift, 0});
     auto& cloth = banner.AddComponent<engine::MeshRenderer>();
     cloth.mesh = engine::MeshDesc::Box({9, 1.3f, 0.1f});
     cloth.material.SetColor("_Color", {0.95f, 0.95f, 0.95f, 1});

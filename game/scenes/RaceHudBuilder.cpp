@@ -30,6 +30,25 @@ protected:
     }
 };
 
+// Shows `shown` once a race that ran has stopped: the player is told the race
+// is over and how to race again (the track manager has no event for it).
+class ShowWhenRaceOver : public engine::Component {
+public:
+    KartGame::Track::TrackManager* manager = nullptr;
+    engine::GameObject* shown = nullptr;
+
+protected:
+    void LateUpdate() override {
+        if (!manager || !shown) return;
+        const bool running = manager->IsRaceRunning();
+        if (m_WasRunning && !running) shown->SetActive(true);
+        m_WasRunning = running;
+    }
+
+private:
+    bool m_WasRunning = false;
+};
+
 engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, const char* name, engine::UiLayout layout,
                     float fontSize) {
     auto& text = scene.CreateObject(name, &parent).AddComponent<engine::Text>();
@@ -73,12 +92,25 @@ RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Tr
     follow.watched = staff.tuningpanel;
     follow.shown = &hud.tunerreadout->gameObject();
 
+    hud.raceOver = &Label(scene, canvasObject, "Race Over", {{0.5f, 0.5f}, {0, -40}, {900, 130}}, 64);
+    hud.raceOver->text = "Finished!";
+    hud.raceOver->alignment = engine::Text::Alignment::Centre;
+    hud.raceOver->color = {1.0f, 0.85f, 0.1f, 1};
+    auto& hint = Label(scene, hud.raceOver->gameObject(), "Race Over Hint", {{0.5f, 0.5f}, {0, 40}, {900, 40}}, 24);
+    hint.text = "Escape, then \"Restart the race\" to race again";
+    hint.alignment = engine::Text::Alignment::Centre;
+    hud.raceOver->gameObject().SetActive(false);
+    auto& over = canvasObject.AddComponent<ShowWhenRaceOver>();
+    over.manager = &trackManager;
+    over.shown = &hud.raceOver->gameObject();
+
     // Over the menu too, at the bottom where the menu has nothing: the player
     // must see why singing does nothing before the race starts.
     auto& statusObject = scene.CreateObject("Status Canvas");
     hud.statusCanvas = &statusObject.AddComponent<engine::Canvas>();
     hud.statusCanvas->sortOrder = 20;
-    hud.microphonestatus = &Label(scene, statusObject, "microphonestatus", {{0.5f, 1}, {0, -30}, {1000, 36}}, 20);
+    hud.microphonestatus = &Label(scene, statusObject, "microphonestatus", {{0.5f, 1}, {0, -34}, {1240, 56}}, 19);
+    hud.microphonestatus->alignment = engine::Text::Alignment::Centre;
     hud.microphonestatus->color = {1.0f, 0.85f, 0.2f, 1};
     hud.microphonestatus->gameObject().SetActive(false);
     return hud;

@@ -28,6 +28,8 @@ struct RaceHud {
     KartGame::Track::TimeDisplay* raceTimesDisplay = nullptr;  // total, then every lap of the race
     engine::Text* bestTimes = nullptr;
     KartGame::Track::TimeDisplay* bestTimesDisplay = nullptr;  // session and all-time bests
+    // "Finished!" and how to race again, shown when the race stops.
+    engine::Text* raceOver = nullptr;
     // The heard pitch as a note and cents ("A4 −12¢"), shown while the tuner panel is.
     engine::Text* tunerreadout = nullptr;
     // Over the menu as well: hidden until the voice finds no microphone.

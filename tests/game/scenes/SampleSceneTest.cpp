@@ -60,6 +60,7 @@ TEST_F(SampleSceneTest, OpensAtTheMenuWithEveryPartLinkedAndNoWarning) {
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.00001f);
     EXPECT_FALSE(g.hud.canvas->gameObject().activeSelf()) << "the race's read-outs wait behind the menu";
     EXPECT_FALSE(g.kart.racer->IsControlled()) << "the kart waits for the countdown";
+    EXPECT_FALSE(g.hud.raceOver->gameObject().activeSelf());
     EXPECT_FALSE(g.countdown.trigger->isRunning());
     EXPECT_FALSE(g.hud.microphonestatus->gameObject().activeSelf()) << "a microphone is there";
 
@@ -256,6 +257,8 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     RecordProperty("furthest_from_centre_line", std::to_string(worst));
     EXPECT_FALSE(racer->IsControlled()) << "a finished kart has no control";
     EXPECT_NEAR(g.race.finishsign->transform().position().y, 0.5f, 1e-4f) << "the banner comes down";
+    Frames(1);
+    EXPECT_TRUE(g.hud.raceOver->gameObject().activeInHierarchy()) << "the player is told the race is over";
     EXPECT_FLOAT_EQ(manager.HistoricalBestLap(), lap);
     EXPECT_FLOAT_EQ(manager.HistoricalBestRace(), lap);
     EXPECT_EQ(Preferences(engine.GetSystem<engine::PreferenceStore>()).Get(PreferenceKeys::LapsCompleted), 1);
