@@ -200,7 +200,7 @@ void MenuBuilder::ProgressColumn(engine::GameObject& page) {
     rating.SetActive(false);
 
     // The web board: DisplayHighscores (on an object of its own) fills these.
-    Label("Highscores Title", &page, At(x, 40, w, 28), "Web high scores:");
+    m_Out.highscoreTitle = &Label("Highscores Title", &page, At(x, 40, w, 28), "Web high scores:");
     for (int i = 0; i < kHighscorePlaces; ++i) {
         const std::string name = "highscore " + std::to_string(i + 1);
         // Remote names: never read as markup.

@@ -64,7 +64,9 @@ struct MenuControls {
 
     engine::InputField* displayname = nullptr;
     engine::Text* displaydname = nullptr;
-    // The web board's list, one label per place, top first (filled by DisplayHighscores).
+    // The web board's list, one label per place, top first (filled by DisplayHighscores),
+    // under its title.
+    engine::Text* highscoreTitle = nullptr;
     std::vector<engine::Text*> highscoreFields;
 
     // The pause menu: close the menu (start or resume the race), restart, quit,

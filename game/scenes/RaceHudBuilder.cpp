@@ -6,6 +6,8 @@
 #include "game/track/Highscores.h"
 #include "game/track/TimeDisplay.h"
 #include "game/track/TrackManager.h"
+#include "game/track/WebBoard.h"
+#include "engine/platform/HttpClient.h"
 #include "game/voice/Listening.h"
 #include "game/voice/StaffData.h"
 
@@ -47,6 +49,26 @@ protected:
 
 private:
     bool m_WasRunning = false;
+};
+
+// While the web board is off (not set in services.json, or a run without
+// the network) its places would say "Fetching..." for ever: the title says
+// the board is off instead and the places are hidden.
+class ShowWebBoardState : public engine::Component {
+public:
+    Highscores* client = nullptr;
+    engine::Text* title = nullptr;
+    std::vector<engine::Text*> places;
+
+protected:
+    void Start() override {
+        if (!client || !title) return;
+        const bool on = KartGame::Track::WebBoardFor(*this, client->webBoard).configured() && engine::HttpOf(*this);
+        if (on) return;
+        title->SetText(std::string("Web high scores: ") + KartGame::Track::kBoardOff);
+        for (engine::Text* place : places)
+            if (place) place->gameObject().SetActive(false);
+    }
 };
 
 engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, const char* name, engine::UiLayout layout,
@@ -116,12 +138,16 @@ RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Tr
     return hud;
 }
 
-HighscoreBoard BuildHighscoreBoard(engine::Scene& scene, const std::vector<engine::Text*>& labels) {
+HighscoreBoard BuildHighscoreBoard(engine::Scene& scene, engine::Text* title, const std::vector<engine::Text*>& labels) {
     HighscoreBoard board;
     auto& object = scene.CreateObject("Highscores");
     board.client = &object.AddComponent<Highscores>();
     board.display = &object.AddComponent<DisplayHighscores>();
     board.display->highscoreFields = labels;
+    auto& state = object.AddComponent<ShowWebBoardState>();
+    state.client = board.client;
+    state.title = title;
+    state.places = labels;
     return board;
 }
 

@@ -47,7 +47,8 @@ struct HighscoreBoard {
 };
 
 // The web board's client and display on an always-active object of their
-// own; `labels` are the places on the settings page.
-HighscoreBoard BuildHighscoreBoard(engine::Scene& scene, const std::vector<engine::Text*>& labels);
+// own; `labels` are the places on the settings page under `title`, which
+// says when the board is off.
+HighscoreBoard BuildHighscoreBoard(engine::Scene& scene, engine::Text* title, const std::vector<engine::Text*>& labels);
 
 }  // namespace game

@@ -91,7 +91,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     KartGame::Timeline::DirectorTrigger* countdown = s.countdown.trigger;
     links.startCountdown = [countdown] { countdown->TriggerDirector(); };
     s.menu = BuildMenu(scene, links);
-    s.highscores = BuildHighscoreBoard(scene, s.menu.highscoreFields);
+    s.highscores = BuildHighscoreBoard(scene, s.menu.highscoreTitle, s.menu.highscoreFields);
     AddAppServices(scene);
 
     LinkScene(s);

@@ -10,6 +10,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/graphics/Camera.h"
+#include "engine/platform/ScriptedHttpClient.h"
+#include "engine/platform/ServicesSettings.h"
 #include "engine/timeline/TimelinePlayer.h"
 #include "engine/ui/Controls.h"
 #include "game/kart/KartMovement.h"
@@ -63,6 +65,9 @@ TEST_F(SampleSceneTest, OpensAtTheMenuWithEveryPartLinkedAndNoWarning) {
     EXPECT_FALSE(g.hud.raceOver->gameObject().activeSelf());
     EXPECT_FALSE(g.countdown.trigger->isRunning());
     EXPECT_FALSE(g.hud.microphonestatus->gameObject().activeSelf()) << "a microphone is there";
+    // No services.json and no network in this run: the board says it is off rather than "Fetching...".
+    EXPECT_NE(g.menu.highscoreTitle->text.find("off"), std::string::npos) << g.menu.highscoreTitle->text;
+    for (engine::Text* place : g.menu.highscoreFields) EXPECT_FALSE(place->gameObject().activeSelf());
 
     // The voice drives this kart and reads the menu's controls.
     const auto& voice = *g.kart.voice;
@@ -279,6 +284,28 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     EXPECT_FLOAT_EQ(fresh.race.trackManager->SessionBestLap(), -1.0f);
     EXPECT_EQ(fresh.menu.lapsdropdown->value(), 0) << "the lap choice is kept";
     EXPECT_EQ(fresh.kart.racer->GetCurrentLap(), 0);
+}
+
+// With a board set in the services' settings and the network there, the
+// settings page lists it.
+TEST_F(SampleSceneTest, TheWebBoardIsListedOnTheSettingsPage) {
+    engine::ServicesSettings services;
+    services.webBoard = {"http://127.0.0.1:8787/lb/", "write_code", "0123abcd"};
+    engine.AddSystem<engine::ServicesConfig>(services);
+    auto& http = engine.AddSystem<engine::ScriptedHttpClient>();
+    engine::HttpReply list;
+    list.body = "ann|120\nbob|95\n";
+    http.Queue(list);
+    const game::SampleSceneObjects& g = LoadGame();
+    Frames(3);
+    ASSERT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(http.requests()[0], "http://127.0.0.1:8787/lb/0123abcd/pipe/");
+    EXPECT_EQ(g.menu.highscoreTitle->text, "Web high scores:");
+    ASSERT_EQ(g.menu.highscoreFields.size(), static_cast<std::size_t>(game::kHighscorePlaces));
+    EXPECT_EQ(g.menu.highscoreFields[0]->text, "1. ann - 120");
+    EXPECT_EQ(g.menu.highscoreFields[1]->text, "2. bob - 95");
+    EXPECT_EQ(g.menu.highscoreFields[2]->text, "3. ");
+    EXPECT_TRUE(g.menu.highscoreFields[0]->gameObject().activeSelf());
 }
 
 class NoMicrophoneTest : public SampleSceneTest {
