@@ -12,7 +12,19 @@
 #include <numeric>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
 #include "engine/core/Core.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Folders.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/kart/KartMovement.h"
+#include "game/track/Racer.h"
+#include "game/track/TrackManager.h"
+#include "tests/support/ScriptedKartInput.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/ParticleBurst.h"
@@ -162,17 +174,141 @@ void BM_Frame(benchmark::State& state) {
 // counts); 0: the 3D picture alone, to see what the UI costs.
 BENCHMARK(BM_Frame)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The game's own scene: the track from its file, seen from the chase camera
-// behind the (stand-in) kart as it drives round, with a note on the staff.
-void BM_SampleScene(benchmark::State& state) {
-    MeasureFrames(state, game::RegisterScenes, game::kSampleScene, false, [](engine::Scene& s) {
-        if (engine::GameObject* head = s.Find("notehead")) {
-            const glm::vec3 p = head->transform().position();
-            head->transform().SetPosition({p.x, 2.14f, p.z});  // middle C, with its ledger line
-        }
-    });
+// The game's own scene as the player sees it: the engine systems of a run
+// (preferences and records in a temp folder, scripted buttons, no sound card),
+// the track from its file, the chase camera behind the real kart at full
+// throttle, the staff with middle C and its ledger line, the race's read-outs.
+void InstallGame(engine::Engine& e) {
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("notekart_bench_render_" + std::to_string(::getpid()));
+    e.AddSystem<engine::PersistentDataFolder>(folder);
+    e.AddSystem<engine::PreferenceStore>();
+    e.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
+    game::RegisterScenes(e);
 }
-BENCHMARK(BM_SampleScene)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// Starts the race in its first frame, once the track manager has registered
+// the kart (its Start takes the kart's control): the countdown skipped.
+class StartRaceAtOnce : public engine::Component {
+public:
+    KartGame::Track::TrackManager* manager = nullptr;
+
+protected:
+    void Update() override {
+        if (manager) manager->StartRace();
+        manager = nullptr;
+    }
+};
+
+// Call before the scene's first frame: full throttle (the kart takes its
+// input at start), the menu closed, the race under way from the first frame.
+void StartRacing(engine::Scene& s, bool menuOpen) {
+    const game::SampleSceneObjects& g = *game::SampleSceneOf(s);
+    auto& throttle = g.kart.object().AddComponent<testing_support::ScriptedKartInput>();
+    throttle.acceleration = 1;
+    g.kart.built.movement->input = &throttle;
+    g.menu.metaGame->ToggleMainMenu(false);
+    g.kart.object().AddComponent<StartRaceAtOnce>().manager = g.race.trackManager;
+    if (menuOpen) g.menu.metaGame->ToggleMainMenu(true);
+    const glm::vec3 p = g.staff.notehead->transform().position();
+    g.staff.notehead->transform().SetPosition({p.x, 2.14f, p.z});  // middle C, with its ledger line
+}
+
+// Argument 0: the race; 1: the same with the pause menu open over it.
+void BM_SampleScene(benchmark::State& state) {
+    const bool menuOpen = state.range(0) != 0;
+    MeasureFrames(state, InstallGame, game::kSampleScene, /*overlay=*/false,
+                  [menuOpen](engine::Scene& s) { StartRacing(s, menuOpen); });
+}
+BENCHMARK(BM_SampleScene)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// From nothing (the window already open) to the first drawn frame of the
+// menu: the engine, the scene's build (the track file, meshes, colliders),
+// its first frame and the buffer swap. The window's own opening is timed
+// apart, as `window_ms`.
+void BM_StartToMenuFrame(benchmark::State& state) {
+    double windowMs = 0, firstFrameMs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine::render::WindowSettings settings;
+        settings.vsync = false;
+        auto window = engine::render::Window::Open(settings);
+        if (!window) {
+            state.SkipWithError(window.error().c_str());
+            return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            engine::Engine eng;
+            eng.AddSystem<engine::render::Renderer>(**window);
+            eng.AddSystem<engine::render::UiRenderer>(**window);
+            InstallGame(eng);
+            if (!eng.LoadSceneNow(game::kSampleScene)) {
+                state.SkipWithError("scene did not load");
+                return;
+            }
+            eng.Step(1.0 / 60);
+            (*window)->Present();
+            const auto t2 = std::chrono::steady_clock::now();
+            windowMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            firstFrameMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            eng.UnloadScene();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / n;
+    state.counters["first_menu_frame_ms"] = firstFrameMs / n;
+}
+BENCHMARK(BM_StartToMenuFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Resident memory after a whole 3-lap race drawn at 1280 x 720 (simulated
+// frames of 1/60 s, as fast as the renderer goes): VmRSS and its peak VmHWM.
+long StatusKilobytes(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0) kb = std::strtol(line + n + 1, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+void BM_ThreeLapRaceMemory(benchmark::State& state) {
+    engine::render::WindowSettings settings;
+    settings.vsync = false;
+    auto window = engine::render::Window::Open(settings);
+    if (!window) {
+        state.SkipWithError(window.error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        engine::Engine eng;
+        eng.AddSystem<engine::render::Renderer>(**window);
+        eng.AddSystem<engine::render::UiRenderer>(**window);
+        InstallGame(eng);
+        if (!eng.LoadSceneNow(game::kSampleScene)) {
+            state.SkipWithError("scene did not load");
+            return;
+        }
+        StartRacing(*eng.activeScene(), false);
+        const game::SampleSceneObjects& g = *game::SampleSceneOf(eng);
+        g.menu.lapsdropdown->SetValue(2);  // three laps
+        int frames = 0;
+        eng.Step(1.0 / 60);
+        while (g.race.trackManager->IsRaceRunning() && frames < 60 * 240) {
+            eng.Step(1.0 / 60);
+            (*window)->Present();
+            ++frames;
+        }
+        state.counters["race_s"] = frames / 60.0;
+        state.counters["laps"] = static_cast<double>(g.kart.racer->GetLapTimes().size());
+        state.counters["rss_mb"] = static_cast<double>(StatusKilobytes("VmRSS:")) / 1024;
+        state.counters["peak_rss_mb"] = static_cast<double>(StatusKilobytes("VmHWM:")) / 1024;
+        eng.UnloadScene();
+    }
+}
+BENCHMARK(BM_ThreeLapRaceMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

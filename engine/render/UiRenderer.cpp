@@ -20,6 +20,17 @@ namespace engine::render {
 namespace {
 
 constexpr float kFontPixels = 18;
+// The large font: printable ASCII only (numbers, "GO!", short banners), so its
+// atlas stays small.
+constexpr float kLargeFontPixels = 112;
+const ImWchar kLargeGlyphs[] = {0x0020, 0x007E, 0};
+
+bool IsPrintableAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
 const char* kUiFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
 // Latin-1 (the cent sign among it), the dashes and arrows, the true minus
 // sign of the tuner's read-out ("A4 \u221212\u00a2"), and the flat, natural
@@ -113,6 +124,7 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
         std::fclose(f);
         io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels, nullptr, kUiGlyphs);
         m_BaseFontSize = kFontPixels;
+        m_LargeFont = io.Fonts->AddFontFromFileTTF(kUiFont, kLargeFontPixels, nullptr, kLargeGlyphs);
     } else {
         io.Fonts->AddFontDefault();
     }
@@ -267,7 +279,12 @@ void UiRenderer::Draw(Scene& scene) {
     const glm::ivec4 picture = m_Window.pictureRectInWindow();
     m_PictureOrigin = {static_cast<float>(picture.x), static_cast<float>(picture.y)};
     const glm::vec2 screen(static_cast<float>(picture.z), static_cast<float>(picture.w));
-    for (const Canvas* canvas : m_Canvases) DrawCanvas(*canvas, screen);
+    // ImGui puts a new window made with NoBringToFrontOnFocus (every canvas's)
+    // under all the windows there are, and never moves it: so the canvases
+    // are begun from the highest sort order down, and of those that first
+    // show in one frame the highest ends on top. (One that shows later goes
+    // under the others; in the game a later canvas is always a lower one.)
+    for (auto it = m_Canvases.rbegin(); it != m_Canvases.rend(); ++it) DrawCanvas(**it, screen);
     if (m_Overlay) DrawOverlay(frameSeconds);
 
     ImGui::Render();
@@ -387,10 +404,20 @@ void UiRenderer::DrawRichText(const Text& text) {
         ParseRichText(text.text, text.color, text.fontSize, m_Runs);
         DrawRuns(m_Runs);
     } else {
-        ImGui::SetWindowFontScale(text.fontSize / m_BaseFontSize);
+        const bool large = m_LargeFont && text.fontSize >= 2 * m_BaseFontSize && IsPrintableAscii(text.text);
+        if (large) ImGui::PushFont(m_LargeFont);
+        ImGui::SetWindowFontScale(text.fontSize / (large ? kLargeFontPixels : m_BaseFontSize));
+        const char* begin = text.text.c_str();
+        const char* end = begin + text.text.size();
+        if (text.alignment == Text::Alignment::Centre) {
+            const float width = ImGui::CalcTextSize(begin, end).x;
+            const float room = ImGui::GetContentRegionAvail().x;
+            if (width < room) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) * 0.5f);
+        }
         ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(text.color));
-        ImGui::TextUnformatted(text.text.c_str(), text.text.c_str() + text.text.size());
+        ImGui::TextUnformatted(begin, end);
         ImGui::PopStyleColor();
+        if (large) ImGui::PopFont();
     }
     ImGui::PopTextWrapPos();
 }

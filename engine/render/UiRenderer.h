@@ -22,6 +22,8 @@
 struct ImGuiContext;
 
 // Declared, not included: the UI pass needs only pointers to the controls.
+struct ImFont;
+
 namespace engine {
 class Canvas;
 class UiControl;
@@ -66,6 +68,9 @@ private:
     bool m_Overlay = false;
     bool m_Typing = false;
     float m_BaseFontSize = 13;
+    // Rasterised at kLargeFontPixels for text of twice the base size and more:
+    // the base font scaled up eight times is a blur.
+    ImFont* m_LargeFont = nullptr;
     std::vector<TextRun> m_Runs;  // reused by every rich label
     char* m_Clipboard = nullptr;  // SDL's copy of the clipboard text ImGui last asked for
     // A press and its release can arrive within one frame; the press is kept

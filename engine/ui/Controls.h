@@ -49,11 +49,16 @@ public:
 
 class Text : public UiControl {
 public:
+    enum class Alignment { Left, Centre };
+
     std::string text;
     // Honours <b>, <i>, <color=#rrggbb> and <size=n> tags when drawn.
     bool richText = false;
     float fontSize = 18;
     Color color = Color::White();
+    // Across the control's rectangle; Centre centres the block of plain text
+    // (its widest line), as a big countdown number wants. Rich text stays left.
+    Alignment alignment = Alignment::Left;
 
     void SetText(std::string value) { text = std::move(value); }
 };

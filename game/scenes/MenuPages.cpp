@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
 #include "game/voice/KeyboardInput.h"
 
@@ -33,6 +34,9 @@ const std::array<const char*, 12> kTranspositionOptions = {
     "+10: written C sounds B\u266D (B\u266D clarinet, trumpet)",
     "+11: written C sounds B",
 };
+
+// Index order is ListeningMode's.
+const std::array<const char*, 2> kListeningOptions = {"Classic", "Precise"};
 
 namespace {
 
@@ -102,16 +106,22 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     for (int i = 1; i <= kMaxLaps; ++i) laps.push_back(std::to_string(i) + (i == 1 ? " lap" : " laps"));
     auto& lapCount = Choice("lapsdropdown", &page, -55, "Race length", laps);
     lapCount.gameObject().AddComponent<SaveDropdownValue4>();
+    // Here rather than on the settings page: the page is hidden at load, and a
+    // keeper on a hidden page would restore the choice only once it is opened,
+    // while the voice reads the dropdown from the first pitch check on.
+    auto& listening = Choice("listeningselector", &page, -10, "Listening", kListeningOptions);
+    listening.gameObject().AddComponent<SaveDropdownValue>(AddedPreferenceKeys::listening);
+    m_Out.listeningselector = &listening;
     m_Out.levelselector = &level;
     m_Out.clefdropdown = &clef;
     m_Out.transposition = &transposition;
     m_Out.lapsdropdown = &lapCount;
 
-    m_Out.resume = &Add<engine::Button>("menutoggler", &page, At(0, 15, 320, 46), "Drive (close the menu)");
-    m_Out.openSettings = &Add<engine::Button>("Settings Button", &page, At(0, 72, 320, 40), "Settings and progress");
-    m_Out.restart = &Add<engine::Button>("resetter", &page, At(0, 124, 320, 40), "Restart the race");
-    m_Out.quit = &Add<engine::Button>("exitButton", &page, At(0, 176, 320, 40), "Quit");
-    Label("Keys", &page, At(0, 250, 620, 48),
+    m_Out.resume = &Add<engine::Button>("menutoggler", &page, At(0, 50, 320, 46), "Drive (close the menu)");
+    m_Out.openSettings = &Add<engine::Button>("Settings Button", &page, At(0, 104, 320, 40), "Settings and progress");
+    m_Out.restart = &Add<engine::Button>("resetter", &page, At(0, 152, 320, 40), "Restart the race");
+    m_Out.quit = &Add<engine::Button>("exitButton", &page, At(0, 200, 320, 40), "Quit");
+    Label("Keys", &page, At(0, 262, 620, 48),
           "Escape or Start opens and closes this menu. Tab or arrows move, Space or Enter chooses; "
           "a game controller's d-pad and A work too.",
           15);
@@ -188,6 +198,15 @@ void MenuBuilder::ProgressColumn(engine::GameObject& page) {
     s.acceptandroidrating = &accept;
     accept.onClick.AddListener([&s] { s.InitiatePlayReview(); });
     rating.SetActive(false);
+
+    // The web board: DisplayHighscores (on an object of its own) fills these.
+    m_Out.highscoreTitle = &Label("Highscores Title", &page, At(x, 40, w, 28), "Web high scores:");
+    for (int i = 0; i < kHighscorePlaces; ++i) {
+        const std::string name = "highscore " + std::to_string(i + 1);
+        // Remote names: never read as markup.
+        m_Out.highscoreFields.push_back(
+            &Label(name.c_str(), &page, At(x, 72 + 28 * static_cast<float>(i), w, 26), std::to_string(i + 1) + ".", 16));
+    }
 }
 
 }  // namespace
@@ -248,6 +267,7 @@ void LinkVoiceControls(const MenuControls& menu, KartGame::KartSystems::Keyboard
     voice.levelselector = menu.levelselector;
     voice.clefdropdown = menu.clefdropdown;
     voice.dropdown = menu.transposition;
+    voice.listeningselector = menu.listeningselector;
     voice.tuning = menu.tuning;
     voice.newnotefrequency = menu.frequency;
     engine::Toggle** notes[] = {&voice.C, &voice.CSHARP, &voice.D, &voice.DSHARP, &voice.E,      &voice.F,

@@ -53,6 +53,8 @@ struct MenuControls {
     engine::Dropdown* clefdropdown = nullptr;
     engine::Dropdown* transposition = nullptr;
     engine::Dropdown* lapsdropdown = nullptr;
+    // How the voice is heard: 0 "Classic", 1 "Precise" (kept under the key "listening").
+    engine::Dropdown* listeningselector = nullptr;
 
     // Shared with the voice component (see LinkVoiceControls).
     engine::InputField* tuning = nullptr;
@@ -62,6 +64,10 @@ struct MenuControls {
 
     engine::InputField* displayname = nullptr;
     engine::Text* displaydname = nullptr;
+    // The web board's list, one label per place, top first (filled by DisplayHighscores),
+    // under its title.
+    engine::Text* highscoreTitle = nullptr;
+    std::vector<engine::Text*> highscoreFields;
 
     // The pause menu: close the menu (start or resume the race), restart, quit,
     // and the page buttons.
@@ -76,14 +82,17 @@ struct MenuControls {
 extern const std::array<const char*, 7> kLevelOptions;
 extern const std::array<const char*, 2> kClefOptions;
 extern const std::array<const char*, 12> kTranspositionOptions;
+extern const std::array<const char*, 2> kListeningOptions;
 // How many lap counts the laps dropdown offers (1 .. this).
 inline constexpr int kMaxLaps = 5;
+// Places of the web high-score board shown on the settings page.
+inline constexpr int kHighscorePlaces = 5;
 
 MenuControls BuildMenu(engine::Scene& scene, const MenuLinks& links);
 
-// Makes the voice component read the menu's controls: the level, clef and
-// transposition dropdowns, the reference pitch and custom period fields and
-// the twelve note toggles, so a value the settings page restores reaches the drills.
+// Makes the voice component read the menu's controls: the level, clef,
+// transposition and listening dropdowns, the reference pitch and custom
+// period fields and the twelve note toggles, so a value the settings page restores reaches the drills.
 void LinkVoiceControls(const MenuControls& menu, KartGame::KartSystems::KeyboardInput& voice);
 
 }  // namespace game

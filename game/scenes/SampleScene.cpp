@@ -1,53 +1,34 @@
 #include "game/scenes/SampleScene.h"
 
 #include "engine/core/Core.h"
-#include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/WorldText.h"
-#include "engine/math/Math.h"
-#include "game/scenes/StaffBuilder.h"
-#include "game/scenes/TrackBuilder.h"
+#include "engine/physics/Physics.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/track/DirectorTrigger.h"
+#include "game/track/Racer.h"
+#include "game/track/TrackManager.h"
+#include "game/ui/PushStartup.h"
+#include "game/ui/SixteenToNineScript.h"
+#include "game/voice/KeyboardInput.h"
 
 namespace game {
 namespace {
 
-// ---- Stand-in for the player's kart ------------------------------------
-// Until the kart builder arrives, a box that drives round the centre line at
-// a kart's top speed, so that the chase camera, the track and the frame
-// rate can be seen and measured. Replace BuildPlayerKart's body with the
-// kart builder (and link the voice with LinkVoiceToScene).
-class StandInDriver : public engine::Component {
+// Keeps what the scene made for as long as the scene lives.
+class SampleSceneRecord : public engine::SceneSystem {
 public:
-    CentreLine line;
-    float distance = 0;
-    float unitsPerSecond = 17.5f;  // world units per second
-
-protected:
-    void Update() override {
-        if (line.length() <= 0) return;
-        distance += unitsPerSecond * time().deltaTime();
-        transform().SetPositionAndRotation(line.PointAt(distance) + glm::vec3(0, 0.45f, 0),
-                                           engine::math::Yaw(line.YawAt(distance)));
-    }
+    explicit SampleSceneRecord(engine::Scene&) {}
+    SampleSceneObjects objects;
 };
-
-engine::GameObject& BuildPlayerKart(engine::Scene& scene, const BuiltTrack& track) {
-    auto& kart = scene.CreateObject("Player kart");
-    kart.transform().SetPositionAndRotation(track.startPosition + glm::vec3(0, 0.45f, 0), track.startRotation);
-    auto& body = kart.AddComponent<engine::MeshRenderer>();
-    body.mesh = engine::MeshDesc::Box({1.4f, 0.7f, 2.2f});
-    body.material.SetColor("_Color", {0.9f, 0.25f, 0.2f, 1});
-    auto& driver = kart.AddComponent<StandInDriver>();
-    driver.line = track.centreLine;
-    driver.distance = track.centreLine.ClosestDistance(track.startPosition) - track.centreLine.length();
-    return kart;
-}
-// -------------------------------------------------------------------------
 
 // What the scene shows when the track file cannot be read: the error, on the ground.
 BuiltTrack BuildNoTrack(engine::Scene& scene, const std::string& error) {
     BuiltTrack track;
     auto& ground = scene.CreateObject("Ground");
+    // Something to stand on, so the kart rests rather than falls.
+    ground.AddComponent<engine::MeshCollider>().SetMesh({{-100, 0, -100}, {-100, 0, 100}, {100, 0, 100}, {100, 0, -100}},
+                                                        {0, 1, 2, 0, 2, 3});
     auto& g = ground.AddComponent<engine::MeshRenderer>();
     g.mesh = engine::MeshDesc::Plane(200, 200);
     g.material.SetColor("_Color", {0.35f, 0.6f, 0.3f, 1});
@@ -57,35 +38,76 @@ BuiltTrack BuildNoTrack(engine::Scene& scene, const std::string& error) {
     text.text = error;
     text.font = engine::WorldText::Font::Sans;
     text.size = 0.4f;
-    return track;  // no centre line: the stand-in kart stands still
+    return track;  // no checkpoints: the race never gives the kart control
 }
 
-void BuildSampleScene(engine::Scene& scene) {
-    BuiltTrack track;
+BuiltTrack BuildTrackFromFile(engine::Scene& scene) {
     auto data = LoadTrackFile(DefaultTrackPath());
     auto line = data ? BuildCentreLine(*data) : engine::Result<CentreLine>(engine::Error{data.error()});
-    if (line) {
-        track = BuildTrack(scene, *data, *line);
-    } else {
-        engine::Log::Error("track: " + line.error());
-        track = BuildNoTrack(scene, line.error());
-    }
-    BuildStaff(scene);
-    engine::GameObject& kart = BuildPlayerKart(scene, track);
+    if (line) return BuildTrack(scene, *data, *line);
+    engine::Log::Error("track: " + line.error());
+    return BuildNoTrack(scene, line.error());
+}
 
-    auto& camera = scene.CreateObject("Main Camera");
-    auto& view = camera.AddComponent<engine::Camera>();
-    view.farClip = 600;
-    view.cullingMask = ~(1u << kStaffLayer);
-    auto& chase = camera.AddComponent<engine::ChaseCamera>();
-    chase.target = &kart.transform();
-    chase.offset = {0, 3, -7.5f};
-    chase.lookOffset = {0, 1, 4};
-    chase.Snap();
+// The scene's links between the parts, in one place.
+void LinkScene(SampleSceneObjects& s) {
+    KartGame::KartSystems::KeyboardInput& voice = *s.kart.voice;
+    LinkVoiceToScene(voice, s.track, s.staff);
+    LinkVoiceControls(s.menu, voice);
+    voice.tunerreadout = s.hud.tunerreadout;
+    voice.microphonestatus = s.hud.microphonestatus;
+    s.race.trackManager->lapsdropdown = s.menu.lapsdropdown;
+}
+
+void AddAppServices(engine::Scene& scene) {
+    auto& services = scene.CreateObject("App Services");
+    services.AddComponent<PushStartup>();
+    services.AddComponent<SixteenToNineScript>();
+}
+
+void LoadSampleScene(engine::Scene& scene) {
+    auto& record = scene.GetOrCreateSystem<SampleSceneRecord>();
+    record.objects = BuildSampleScene(scene);
 }
 
 }  // namespace
 
-void RegisterScenes(engine::Engine& engine) { engine.RegisterScene(kSampleScene, BuildSampleScene); }
+SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
+    SampleSceneObjects s;
+    s.track = BuildTrackFromFile(scene);
+    s.staff = BuildStaff(scene);
+    s.kart = BuildPlayerKart(scene, s.track);
+    s.race = BuildRace(scene, s.track, s.kart);
+    s.hud = BuildRaceHud(scene, s.staff, *s.race.trackManager, *s.kart.racer);
+    s.countdown = BuildCountdown(scene, *s.race.trackManager);
+
+    MenuLinks links;
+    links.trebleclef = s.staff.trebleclef;
+    links.bassclef = s.staff.bassclef;
+    links.directiontrebleclef = s.staff.directiontrebleclef;
+    links.directionbassclef = s.staff.directionbassclef;
+    links.tuningpanel = s.staff.tuningpanel;
+    links.gamePlayCanvas = {s.hud.canvas, s.countdown.canvas};
+    KartGame::Timeline::DirectorTrigger* countdown = s.countdown.trigger;
+    links.startCountdown = [countdown] { countdown->TriggerDirector(); };
+    s.menu = BuildMenu(scene, links);
+    s.highscores = BuildHighscoreBoard(scene, s.menu.highscoreTitle, s.menu.highscoreFields);
+    AddAppServices(scene);
+
+    LinkScene(s);
+    return s;
+}
+
+const SampleSceneObjects* SampleSceneOf(const engine::Scene& scene) {
+    const auto* record = scene.FindSystem<SampleSceneRecord>();
+    return record ? &record->objects : nullptr;
+}
+
+const SampleSceneObjects* SampleSceneOf(const engine::Engine& engine) {
+    const engine::Scene* scene = engine.activeScene();
+    return scene ? SampleSceneOf(*scene) : nullptr;
+}
+
+void RegisterScenes(engine::Engine& engine) { engine.RegisterScene(kSampleScene, LoadSampleScene); }
 
 }  // namespace game

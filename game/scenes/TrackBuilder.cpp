@@ -94,7 +94,13 @@ void BuildCheckpoints(engine::Scene& scene, GameObject& root, const TrackData& d
     for (std::size_t i = 0; i < data.checkpoints.size(); ++i) {
         const float d = data.checkpoints[i].distance;
         BuiltCheckpoint cp;
-        cp.trigger = &Gate(scene, group, "Checkpoint " + std::to_string(i), line, d, {across, 4, 1});
+        cp.trigger = &Gate(scene, group, "Checkpoint " + std::to_string(i), line, d, {across, kCheckpointHeight, 1});
+        // A checkpoint finds its reset pose by a ray down its box's own height
+        // from the box's top: the box reaches a little below the road, so the
+        // ray ends under the road rather than exactly on it (where a ray of
+        // exactly that length may or may not count the hit).
+        engine::Transform& gate = cp.trigger->transform();
+        gate.SetPosition(gate.position() - glm::vec3(0, kCheckpointBelowRoad, 0));
         cp.resetPosition = line.PointAt(d);
         cp.groundNormal = line.NormalAt(d);
         cp.resetRotation = PoseOnRoad(line.YawAt(d), cp.groundNormal);

@@ -47,6 +47,10 @@ struct BuiltTrack {
     CentreLine centreLine;
 };
 
+// A checkpoint's box, world units: its height, and how far it reaches below the road.
+inline constexpr float kCheckpointHeight = 4;
+inline constexpr float kCheckpointBelowRoad = 0.5f;
+
 // World units between waypoints along the centre line.
 inline constexpr float kWaypointSpacing = 10;
 

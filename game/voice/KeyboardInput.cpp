@@ -212,7 +212,8 @@ void KeyboardInput::ReportNoMicrophone(const std::string& why) {
     if (!m_MicrophoneAvailable) return;  // said already; a retry says nothing
     m_MicrophoneAvailable = false;
     const std::string message =
-        "No microphone (" + why + "): singing cannot drive the kart; the keyboard and gamepad still do.";
+        "No microphone (" + why + "): plug one in to drive by singing (the game keeps looking); "
+        "the down arrow still reverses.";
     engine::Log::Warning(message);
     if (!microphonestatus) {
         // The scene gave no place for it: the player must still see it.

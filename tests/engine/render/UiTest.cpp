@@ -347,4 +347,59 @@ TEST_F(UiTest, TheTunerSignsAreDrawnAsThemselves) {
     }
 }
 
+// A countdown's big number: centred in its rectangle, and drawn from a font
+// made at that size (the base font blown up eight times has no solid core).
+TEST_F(UiTest, ABigCentredLabelIsCentredAndCrisp) {
+    engine::Text* text = nullptr;
+    Load([&](engine::Scene& s) {
+        text = &AddControl<engine::Text>(s, "countdown", {{0.5f, 0.5f}, {0, 0}, {300, 180}});
+        text->text = "3";
+        text->fontSize = 140;
+        text->alignment = engine::Text::Alignment::Centre;
+    });
+    Step(2);
+    const auto image = Pixels();
+    long sumX = 0, inked = 0, solid = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const auto p = image.At(x, y);
+            const int b = (p.r + p.g + p.b) / 3;
+            if (b > 60) {
+                sumX += x;
+                ++inked;
+            }
+            solid += b > 220;
+        }
+    ASSERT_GT(inked, 500) << "a big 3 was drawn";
+    EXPECT_NEAR(static_cast<double>(sumX) / static_cast<double>(inked), kWidth / 2.0, 12) << "centred";
+    EXPECT_GT(static_cast<double>(solid) / static_cast<double>(inked), 0.6) << "a solid stroke, not a blur";
+}
+
+// A canvas of a higher sort order paints over a lower one, even over a
+// lower one's full-screen background, as a status line over the menu does.
+TEST_F(UiTest, AHigherCanvasPaintsOverALowerOnesBackground) {
+    Load([&](engine::Scene& s) {
+        auto& top = s.CreateObject("Top");  // made first: scene order must not decide
+        top.AddComponent<engine::Canvas>().sortOrder = 20;
+        auto& label = s.CreateObject("label", &top).AddComponent<engine::Text>();
+        label.layout = {{0.5f, 0.5f}, {0, 0}, {300, 100}};
+        label.text = "ABC";
+        label.fontSize = 60;
+        label.color = {1, 1, 0, 1};
+        auto& menu = s.CreateObject("Menu");
+        auto& canvas = menu.AddComponent<engine::Canvas>();
+        canvas.sortOrder = 10;
+        canvas.background = {0, 0, 0.2f, 0.9f};
+    });
+    Step(3);
+    const auto image = Pixels();
+    int yellow = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const auto p = image.At(x, y);
+            yellow += p.r > 220 && p.g > 220 && p.b < 60;
+        }
+    EXPECT_GT(yellow, 100) << "the label is bright yellow, not dimmed by the background under it";
+}
+
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include "engine/core/Core.h"
 #include "engine/graphics/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Folders.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -15,6 +18,7 @@
 #include "game/scenes/StaffBuilder.h"
 #include "game/scenes/StaffLines.h"
 #include "game/voice/StaffData.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ using KartGame::KartSystems::Staff;
 
 class ScenePixelsTest : public ::testing::Test {
 protected:
+    testing_support::TempFolder temp;
     std::unique_ptr<render::Window> window;
     std::unique_ptr<Engine> engine;
     render::Renderer* renderer = nullptr;
@@ -38,6 +43,10 @@ protected:
         window = std::move(opened.value());
         engine = std::make_unique<Engine>();
         renderer = &engine->AddSystem<render::Renderer>(*window);
+        // The scene's race keeps records and its menu preferences: both in a temp folder.
+        engine->AddSystem<PersistentDataFolder>(temp.path());
+        engine->AddSystem<PreferenceStore>();
+        engine->AddSystem<Input>(std::make_unique<ScriptedInput>());
         game::RegisterScenes(*engine);
         ASSERT_TRUE(engine->LoadSceneNow(game::kSampleScene).ok());
     }
@@ -96,7 +105,7 @@ TEST_F(ScenePixelsTest, TheNoteIsDarkWhereItsHeightSaysAndTheRoadIsUnderTheKart)
     // The road just ahead of the kart, seen from the chase camera: asphalt grey, not grass.
     const Camera& main = *Find("Main Camera").GetComponent<Camera>();
     const Transform& kart = Find("Player kart").transform();
-    const glm::vec3 ahead = kart.position() + kart.forward() * 3.0f - glm::vec3(0, 0.45f, 0) + kart.right() * 2.0f;
+    const glm::vec3 ahead = kart.position() + kart.forward() * 3.0f - glm::vec3(0, 0.5f, 0) + kart.right() * 2.0f;
     const glm::ivec2 road = PixelOf(main, ahead, screen);
     ASSERT_GE(road.y, 0);
     const auto px = image.At(road.x, road.y);
