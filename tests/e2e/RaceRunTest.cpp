@@ -1,0 +1,249 @@
+// Whole races without a person, through the real audio, analysis, drills,
+// kart, triggers and records of "SampleScene": the synthesized singer reads
+// the staff and sings, the headless run closes the menu as a player would.
+// Most run in this process (RunHeadlessRace, as notekart calls it); a few run
+// the executable itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRace.h"
+#include "engine/audio/WavFile.h"
+#include "engine/core/Core.h"
+#include "tests/support/RunNotekart.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct RaceRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        std::vector<std::string> found;
+        std::stringstream s(out);
+        for (std::string l; std::getline(s, l);)
+            if (l.rfind(prefix, 0) == 0) found.push_back(l);
+        return found;
+    }
+    // The value after "best lap " etc.
+    std::string Best(const std::string& what) const {
+        for (const std::string& l : Lines("best " + what + " "))
+            if (l.size() > what.size() + 6 && l.substr(5, what.size() + 1) == what + " ") return l.substr(what.size() + 6);
+        return "";
+    }
+};
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    return text;
+}
+
+RaceRun RunRace(std::vector<std::string> args) {
+    RaceRun run;
+    auto options = app::ParseCommandLine(args);
+    EXPECT_TRUE(options.ok()) << options.error();
+    if (!options) return run;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    run.exitCode = app::RunHeadlessRace(*options, out, err);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return run;
+}
+
+std::vector<std::vector<std::string>> TraceRows(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+        if (!line.empty() && line.back() == ',') f.emplace_back();
+        rows.push_back(f);
+    }
+    return rows;
+}
+
+class RaceRunTest : public ::testing::Test {
+protected:
+    testing_support::TempFolder folder;
+    std::vector<std::string> Race(std::vector<std::string> extra, const std::string& data = "data") {
+        std::vector<std::string> args{"--headless", "--singer", "--laps", "2", "--max-seconds", "400",
+                                      "--data-dir", (folder.path() / data).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+};
+
+void ExpectFinishedTwoLaps(const RaceRun& run) {
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.Lines("lap ").size(), 2u) << run.out;
+    EXPECT_EQ(run.Lines("race ").size(), 1u) << run.out;
+    EXPECT_FALSE(run.Lines("note ").empty()) << run.out;
+    for (const char* best : {"lap", "race", "lap ever", "race ever"}) EXPECT_NE(run.Best(best), "") << best;
+    EXPECT_NE(run.Best("lap"), "-");
+    EXPECT_NE(run.Best("race"), "-");
+}
+
+TEST_F(RaceRunTest, ATwoLapRaceFinishesOnEveryLevelAndBothClefs) {
+    for (int level = 0; level <= 6; ++level) {
+        for (const char* clef : {"treble", "bass"}) {
+            SCOPED_TRACE(std::string("level ") + std::to_string(level) + " " + clef);
+            std::vector<std::string> extra{"--level", std::to_string(level), "--clef", clef, "--seed",
+                                           std::to_string(level + 1)};
+            if (level == 6) extra.insert(extra.end(), {"--notes", "C,Eb,F#,A"});
+            const std::string data = "data-" + std::to_string(level) + clef;
+            ExpectFinishedTwoLaps(RunRace(Race(extra, data)));
+        }
+    }
+}
+
+TEST_F(RaceRunTest, ATransposedRaceFinishesAndNamesTheSoundingNotes) {
+    for (const auto& [level, j] : {std::pair{2, 5}, std::pair{4, 11}, std::pair{5, 3}}) {
+        SCOPED_TRACE("level " + std::to_string(level) + " j " + std::to_string(j));
+        const RaceRun run = RunRace(Race({"--level", std::to_string(level), "--transpose", std::to_string(j)},
+                                     "data-" + std::to_string(level)));
+        ExpectFinishedTwoLaps(run);
+        const auto notes = run.Lines("note ");
+        ASSERT_FALSE(notes.empty());
+        EXPECT_NE(notes.front().find(level == 5 ? " steering go " : " sounds "), std::string::npos) << notes.front();
+    }
+}
+
+TEST_F(RaceRunTest, TheSameSeedPrintsTheSameLinesAndTheNextRunShowsTheBestTimesEver) {
+    const RaceRun first = RunRace(Race({"--level", "2", "--seed", "5"}, "shared"));
+    ExpectFinishedTwoLaps(first);
+    EXPECT_EQ(first.Best("lap ever"), first.Best("lap")) << "the first race set the records";
+    const RaceRun elsewhere = RunRace(Race({"--level", "2", "--seed", "5"}, "elsewhere"));
+    EXPECT_EQ(elsewhere.out, first.out);
+
+    // A slower singer next time: its own times are worse, and the best ever
+    // are the first race's, read back from the data folder.
+    const RaceRun second = RunRace(Race({"--level", "2", "--seed", "5", "--singer-reaction", "1.5"}, "shared"));
+    ExpectFinishedTwoLaps(second);
+    EXPECT_GT(std::stod(second.Best("race")), std::stod(first.Best("race")));
+    EXPECT_GT(std::stod(second.Best("lap")), std::stod(first.Best("lap")));
+    EXPECT_EQ(second.Best("lap ever"), first.Best("lap"));
+    EXPECT_EQ(second.Best("race ever"), first.Best("race"));
+}
+
+TEST_F(RaceRunTest, ASingerWhoNeverHitsTheNoteLeavesTheKartStanding) {
+    const auto trace = folder.path() / "wrong.csv";
+    const RaceRun run = RunRace(Race({"--level", "2", "--singer-semitones", "6", "--max-seconds", "40", "--trace",
+                                  trace.string()}));
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.err.find("did not finish within 40 s"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("never moved"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.Lines("lap ").empty());
+    const auto rows = TraceRows(trace);
+    ASSERT_GT(rows.size(), 1500u);
+    int heard = 0;
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 9u);
+        EXPECT_EQ(r[4], "0") << "accelerate at " << r[0];
+        EXPECT_LT(std::stod(r[6]), 0.5) << "speed at " << r[0];
+        heard += r[3] != "0";
+    }
+    EXPECT_GT(heard, 1000) << "the singer does sing";
+}
+
+TEST_F(RaceRunTest, TheCustomLevelWithoutNotesSaysSo) {
+    const RaceRun run = RunRace(Race({"--level", "6", "--notes", "C", "--max-seconds", "20"}, "custom"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find("no note is enabled"), std::string::npos) << run.err;
+    // The stored toggles are all off by default.
+    const RaceRun none = RunRace(Race({"--level", "6", "--max-seconds", "20"}, "fresh"));
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("no note is enabled for the custom level"), std::string::npos) << none.err;
+}
+
+TEST_F(RaceRunTest, ASingerWhoStopsForAWhileLetsTheKartCoastAndStillFinishes) {
+    const auto trace = folder.path() / "rests.csv";
+    const RaceRun run = RunRace(Race({"--level", "0", "--singer-rest", "12,4", "--trace", trace.string()}));
+    ExpectFinishedTwoLaps(run);
+    // Coasting: no accelerate, yet the kart still rolls.
+    int coasting = 0;
+    for (const auto& r : TraceRows(trace))
+        if (r[4] == "0" && !r[6].empty() && std::stod(r[6]) > 2 && r[7] != "0") ++coasting;
+    EXPECT_GT(coasting, 50);
+}
+
+TEST_F(RaceRunTest, ThePauseMenuOpenedMidRaceStopsTheClock) {
+    auto options = app::ParseCommandLine(Race({"--level", "0"}));
+    ASSERT_TRUE(options.ok());
+    std::FILE* out = std::tmpfile();
+    auto race = app::HeadlessRace::Create(*options, out);
+    ASSERT_TRUE(race.ok()) << race.error();
+    app::HeadlessRace& r = **race;
+    r.Frame();
+    r.ChooseAndStart();
+    while (r.status().lapTimes.empty() && r.engine().time().timeAsDouble() < 200) r.Frame();
+    ASSERT_EQ(r.status().lapTimes.size(), 1u) << ReadAll(out);
+    for (int i = 0; i < 60; ++i) r.Frame();
+
+    r.TapMenu();
+    r.Frame();
+    const game::RaceStatus paused = r.status();
+    const double gameTime = r.engine().time().timeAsDouble();
+    for (int i = 0; i < 600; ++i) r.Frame();  // ten seconds of real frames
+    EXPECT_FLOAT_EQ(r.status().raceTime, paused.raceTime);
+    EXPECT_EQ(r.engine().time().timeAsDouble(), gameTime);
+    EXPECT_TRUE(paused.running);
+
+    r.TapMenu();
+    for (int i = 0; i < 60; ++i) r.Frame();
+    EXPECT_GT(r.status().raceTime, paused.raceTime);
+    EXPECT_EQ(r.RunToEnd(out), 0) << ReadAll(out);
+    std::fclose(out);
+}
+
+TEST_F(RaceRunTest, ARecordingOfSilenceEndsWithExitOneAndTheReason) {
+    const auto wav = folder.path() / "silence.wav";
+    ASSERT_TRUE(engine::WriteWav(wav.string(), std::vector<float>(48000 * 5, 0.0f), 1, 48000).ok());
+    const auto run = testing_support::RunNotekart("--headless --mic-file " + wav.string() +
+                                                  " --max-seconds 30 --laps 2 --data-dir " +
+                                                  (folder.path() / "d").string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("did not finish within 30 s of game time"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("never moved"), std::string::npos) << run.output;
+
+    const auto missing = testing_support::RunNotekart("--headless --mic-file " + (folder.path() / "none.wav").string());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("none.wav"), std::string::npos) << missing.output;
+}
+
+TEST_F(RaceRunTest, TheTraceOfARaceFillsEveryColumnOnceTheRaceRuns) {
+    const auto trace = folder.path() / "race.csv";
+    const RaceRun run = RunRace(Race({"--level", "4", "--trace", trace.string()}));
+    ExpectFinishedTwoLaps(run);
+    const auto rows = TraceRows(trace);
+    ASSERT_GT(rows.size(), 1000u);
+    int full = 0, laps = 0, lastLap = 0;
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 9u);
+        bool all = true;
+        for (const auto& f : r) all = all && !f.empty();
+        full += all;
+        const int lap = r[7].empty() ? 0 : std::stoi(r[7]);
+        EXPECT_GE(lap, lastLap);
+        if (lap > lastLap) ++laps;
+        lastLap = lap;
+    }
+    EXPECT_GT(full, static_cast<int>(rows.size()) / 2);
+    EXPECT_GE(laps, 2);
+}
+
+}  // namespace
