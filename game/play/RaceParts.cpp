@@ -1,6 +1,8 @@
 #include "game/play/RaceParts.h"
 
 #include "engine/core/GameObject.h"
+#include "game/scenes/SampleScene.h"
+#include "game/track/Racer.h"
 #include "game/track/TrackManager.h"
 #include "game/ui/MetaGameController.h"
 #include "game/voice/KeyboardInput.h"
@@ -22,9 +24,36 @@ T* OnPlayerKart(const engine::Scene& scene, const KartGame::KartSystems::Keyboar
     return scene.FindObjectImplementing<T>();
 }
 
+// What the builders of "SampleScene" made, as they linked it.
+RaceParts FromSampleScene(const SampleSceneObjects& o) {
+    RaceParts p;
+    p.voice = o.kart.voice;
+    p.menu = o.menu.metaGame;
+    p.level = o.menu.levelselector;
+    p.clef = o.menu.clefdropdown;
+    p.transposition = o.menu.transposition;
+    p.laps = o.menu.lapsdropdown;
+    p.tuning = o.menu.tuning;
+    p.notes = o.menu.notes;
+    p.staff.notehead = TransformOf(o.staff.notehead);
+    p.staff.sharpsign = TransformOf(o.staff.sharpsign);
+    p.staff.flatsign = TransformOf(o.staff.flatsign);
+    p.staff.trebleclef = TransformOf(o.staff.trebleclef);
+    p.staff.bassclef = TransformOf(o.staff.bassclef);
+    p.staff.directiontrebleclef = TransformOf(o.staff.directiontrebleclef);
+    p.staff.directionbassclef = TransformOf(o.staff.directionbassclef);
+    p.staff.dropdown = o.menu.transposition;
+    p.kartTransform = o.kart.built.object ? &o.kart.built.object->transform() : nullptr;
+    p.kart = o.kart.built.movement;
+    p.racer = o.kart.racer;
+    p.track = o.race.trackManager;
+    return p;
+}
+
 }  // namespace
 
 RaceParts FindRaceParts(const engine::Scene& scene) {
+    if (const SampleSceneObjects* built = SampleSceneOf(scene)) return FromSampleScene(*built);
     RaceParts p;
     p.voice = scene.FindObjectImplementing<KartGame::KartSystems::KeyboardInput>();
     p.menu = scene.FindObjectImplementing<KartGame::UI::MetaGameController>();

@@ -64,9 +64,11 @@ void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
         caption.AddComponent<engine::Canvas>().sortOrder = 90;
         auto& text = caption.AddComponent<engine::Text>();
         text.text = "Demo: the singer reads the note on the staff and sings it. Esc pauses.";
-        text.layout.anchor = {0.5f, 1.0f};
-        text.layout.position = {0.0f, -28.0f};
-        text.layout.size = {900.0f, 32.0f};
+        // Over the sky, clear of the staff (top left), the times (top right) and the road's white lines.
+        // (The staff's picture ends at 0.312 of the width; the text starts at 0.33.)
+        text.layout.anchor = {0.33f, 0.0f};
+        text.layout.position = {280.0f, 110.0f};
+        text.layout.size = {560.0f, 32.0f};  // starts at the anchor
         text.color = engine::Color{1.0f, 1.0f, 1.0f, 1.0f};
     }
 }
