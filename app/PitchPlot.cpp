@@ -20,7 +20,7 @@ constexpr Pixel kInk{30, 30, 30, 255};
 constexpr Pixel kGridC{150, 150, 160, 255};        // the C of every octave
 constexpr Pixel kGridNatural{215, 215, 222, 255};  // white keys
 constexpr Pixel kGridSharp{236, 236, 240, 255};    // black keys
-constexpr Pixel kAccepted{120, 200, 120, 255};
+constexpr Pixel kAccepted = kPlotAcceptedColour;
 constexpr Pixel kLevel{60, 110, 200, 255};
 constexpr Pixel kPanel{248, 248, 250, 255};
 constexpr float kLevelLowDb = -60.0f;  // the level panel's range, dB relative to the game's reference RMS

@@ -52,8 +52,10 @@ engine::render::Image DrawPitchPlot(const std::vector<AnalysisRow>& rows, const 
 engine::Status WritePitchPlot(const std::string& path, const std::vector<AnalysisRow>& rows,
                               const PlotSettings& settings);
 
-// The colours the picture uses, so that tests can find the pitch line.
+// The colours the picture uses, so that tests can find the pitch line and the
+// accepted notes' bands.
 inline constexpr engine::render::Image::Pixel kPlotPitchColour{220, 40, 40, 255};
+inline constexpr engine::render::Image::Pixel kPlotAcceptedColour{120, 200, 120, 255};
 inline constexpr engine::render::Image::Pixel kPlotBackground{255, 255, 255, 255};
 
 }  // namespace app

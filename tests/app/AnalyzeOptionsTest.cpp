@@ -23,6 +23,7 @@
 #include "app/CommandLine.h"
 #include "app/PitchPlot.h"
 #include "engine/audio/WavFile.h"
+#include "game/voice/NoteCatalogue.h"
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"
 
@@ -256,9 +257,33 @@ TEST_F(AnalyzeOptions, ThePlotDrawsThePitchOnItsNoteRow) {
                 ++count;
             }
         }
+        const double rowSpacing = layout.SemitoneY(0) - layout.SemitoneY(1);
+        // Classic mode bands the rows of the notes whose accepted sets take the
+        // block's pitch, and only those; precise mode bands nothing.
+        const app::AnalysisRow* middle = nullptr;
+        for (const app::AnalysisRow& row : rows)
+            if (!middle && row.timeSeconds > 1.0) middle = &row;
+        ASSERT_NE(middle, nullptr);
+        const bool classic = std::string(c.mode) == "classic";
+        // Within five semitones of the heard row, each pitch class has one row.
+        for (int s = c.semitonesFromA4 - 5; s <= c.semitonesFromA4 + 5; ++s) {
+            const int pc = ((s + 9) % 12 + 12) % 12;  // 0 = C
+            const std::string name(KartGame::KartSystems::SharpName(pc + 1));
+            bool named = false;
+            for (std::size_t i = 0; i <= middle->note.size();) {
+                const std::size_t end = std::min(middle->note.find('/', i), middle->note.size());
+                named = named || middle->note.substr(i, end - i) == name;
+                i = end + 1;
+            }
+            // A little off the row's centre, clear of its grid line and of the pitch line.
+            const int y = static_cast<int>(layout.SemitoneY(s) + rowSpacing * 0.25);
+            const unsigned char* p = pixels + (static_cast<std::size_t>(y) * w + x) * 4;
+            const bool banded = p[0] == app::kPlotAcceptedColour.r && p[1] == app::kPlotAcceptedColour.g &&
+                                p[2] == app::kPlotAcceptedColour.b;
+            EXPECT_EQ(banded, classic && named) << name << " (row " << s << "), notes " << middle->note;
+        }
         stbi_image_free(pixels);
         ASSERT_GT(count, 0);
-        const double rowSpacing = layout.SemitoneY(0) - layout.SemitoneY(1);
         EXPECT_NEAR(sum / count, layout.SemitoneY(c.semitonesFromA4), rowSpacing * 0.25);
     }
 }

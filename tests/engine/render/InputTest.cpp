@@ -78,6 +78,9 @@ TEST_F(SdlInputTest, ATapShorterThanAFrameStillWentDownAndRepeatsDoNotPressAgain
     Push(focus);
     Step();
     EXPECT_FALSE(in().GetButton("Boost"));
+    EXPECT_TRUE(in().focusLostThisFrame()) << "the pause menu opens on it";
+    Step();
+    EXPECT_FALSE(in().focusLostThisFrame()) << "for one frame only";
 }
 
 TEST_F(SdlInputTest, ArrowKeysAndTheDownArrowKeyAreSeen) {

@@ -180,6 +180,37 @@ TEST_F(UiTest, KeysTypedIntoAFieldDoNotDriveTheKart) {
     Step();
 }
 
+// Escape is the menu button, but inside a text field it only ends the edit:
+// the menu must not close under a player typing their name.
+TEST_F(UiTest, EscapeInAFieldEndsTheEditAndIsNotTheMenuButton) {
+    engine::InputField* name = nullptr;
+    Load([&](engine::Scene& s) {
+        name = &AddControl<engine::InputField>(s, "displayname", {{0.5f, 0.5f}, {0, 0}, {160, 30}});
+    });
+    Step();
+    const glm::ivec2 c = Centre(*name, screen);
+    Click(c.x, c.y);
+    ASSERT_TRUE(ui->typing());
+    Typed("kim");
+    Step();
+    ASSERT_EQ(name->text(), "kim");
+
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Step();
+    EXPECT_FALSE(testing_support::ButtonWentDown(*engine, "Menu"));
+    EXPECT_FALSE(testing_support::ButtonHeld(*engine, "Menu"));
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Step(2);
+    EXPECT_FALSE(ui->typing()) << "the edit ended";
+
+    // Out of the field, Escape is the menu button again.
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Step();
+    EXPECT_TRUE(testing_support::ButtonWentDown(*engine, "Menu"));
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Step();
+}
+
 TEST_F(UiTest, F3ShowsTheFrameTimeOverlayAndF11SwitchesFullscreen) {
     Load([](engine::Scene&) {});
     Step();

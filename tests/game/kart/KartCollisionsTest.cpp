@@ -136,6 +136,24 @@ TEST_F(KartCollisionsTest, AKartRunningIntoAnotherOfEqualWeightBouncesAwayAHeavi
     }
 }
 
+// Karts have a layer of their own, outside every kart's ground layers: a kart
+// whose front probe passes over another kart is not grounded on it.
+TEST_F(KartCollisionsTest, AKartAboveAnotherIsNotGroundedOnIt) {
+    LoadTrack([&](Scene& s) {
+        AddFloor(s, {400, 400});
+        AddKart(s, {0, 0, 0}, m::Identity(), Settings());
+        // Just above the other kart's top, one unit behind it: the front probe
+        // (one unit ahead) looks straight down onto the other kart, no closer than
+        // a kart resting on the road is to its road.
+        AddKart(s, {0, 2 * KartSettings{}.capsuleRadius + 0.001f, -1}, m::Identity(), Settings());
+    });
+    TestKart &below = kart(0), &above = kart(1);
+    Step();
+    EXPECT_TRUE(below.movement().IsGrounded());
+    EXPECT_FALSE(above.movement().IsGrounded()) << "grounded on the other kart";
+    EXPECT_LT(above.movement().Velocity().y, 0.0f) << "it falls";
+}
+
 TEST_F(KartCollisionsTest, AWallWithinTheSweepsRadiusIsSeenThroughTheRayBelowAndRaisesNoCollision) {
     // The wall's face 0.6 from the kart's centre line: clear of the capsule
     // (radius 0.5), inside the sweep's sphere (0.75) from the start.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/graphics/Camera.h"
 #include "engine/platform/ScriptedHttpClient.h"
 #include "engine/platform/ServicesSettings.h"
@@ -78,6 +79,11 @@ TEST_F(SampleSceneTest, OpensAtTheMenuWithEveryPartLinkedAndNoWarning) {
     EXPECT_EQ(voice.tunerreadout, g.hud.tunerreadout);
     EXPECT_EQ(voice.waypoints.size(), g.track.waypoints.size());
     EXPECT_EQ(voice.notehead, g.staff.notehead);
+    // The engine sound plays through a source of its own: the source the voice
+    // analyses (the one on its object) carries the microphone only.
+    ASSERT_NE(g.kart.presentation.engineSource, nullptr);
+    EXPECT_NE(voice.gameObject().GetComponent<engine::AudioSource>(), g.kart.presentation.engineSource);
+    EXPECT_NE(&g.kart.presentation.engineSource->gameObject(), &voice.gameObject());
 
     // The race: every checkpoint in order, the laps dropdown, the start pose on the road.
     const auto& manager = *g.race.trackManager;
