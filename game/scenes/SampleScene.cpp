@@ -1,6 +1,7 @@
 #include "game/scenes/SampleScene.h"
 
 #include "engine/core/Core.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/WorldText.h"
 #include "engine/physics/Physics.h"
@@ -8,6 +9,7 @@
 #include "game/track/DirectorTrigger.h"
 #include "game/track/Racer.h"
 #include "game/track/TrackManager.h"
+#include "game/ui/MetaGameController.h"
 #include "game/ui/PushStartup.h"
 #include "game/ui/SixteenToNineScript.h"
 #include "game/voice/KeyboardInput.h"
@@ -20,6 +22,20 @@ class SampleSceneRecord : public engine::SceneSystem {
 public:
     explicit SampleSceneRecord(engine::Scene&) {}
     SampleSceneObjects objects;
+};
+
+// The staff's corner lies under the menu's columns; while the menu is up the
+// staff is not drawn, so the menu reads cleanly. Only its camera goes: the
+// staff objects keep their places (the layout and the drills own those).
+class StaffHiddenUnderMenu : public engine::Component {
+public:
+    const KartGame::UI::MetaGameController* menu = nullptr;
+    engine::Camera* staffCamera = nullptr;
+
+protected:
+    void LateUpdate() override {
+        if (menu && staffCamera) staffCamera->SetEnabled(!menu->menuShown());
+    }
 };
 
 // What the scene shows when the track file cannot be read: the error, on the ground.
@@ -93,6 +109,9 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     s.menu = BuildMenu(scene, links);
     s.highscores = BuildHighscoreBoard(scene, s.menu.highscoreTitle, s.menu.highscoreFields);
     AddAppServices(scene);
+    auto& hider = scene.CreateObject("Staff Under Menu").AddComponent<StaffHiddenUnderMenu>();
+    hider.menu = s.menu.metaGame;
+    hider.staffCamera = s.staff.camera;
 
     LinkScene(s);
     return s;

@@ -172,6 +172,22 @@ TEST_F(SampleSceneTest, OpeningAndClosingTheMenuAgainNeitherRestartsTheCountdown
     EXPECT_NEAR(bass[1], 1.0f, 1e-4f) << "bass shown";
 }
 
+// The staff's corner lies under the menu's columns: its picture is off while
+// the menu is up and back as soon as the menu goes, whichever way it is opened.
+TEST_F(SampleSceneTest, TheStaffIsNotDrawnUnderTheMenu) {
+    const game::SampleSceneObjects& g = LoadGame();
+    Frames(2);
+    ASSERT_TRUE(g.menu.metaGame->menuShown());
+    EXPECT_FALSE(g.staff.camera->isActiveAndEnabled()) << "at the menu the scene opens with";
+    TapMenu();
+    EXPECT_TRUE(g.staff.camera->isActiveAndEnabled()) << "racing";
+    TapMenu();
+    EXPECT_FALSE(g.staff.camera->isActiveAndEnabled()) << "paused";
+    g.menu.resume->Click();
+    Frames(1);
+    EXPECT_TRUE(g.staff.camera->isActiveAndEnabled()) << "closed by the button";
+}
+
 // The settings page's progress on the real scene, by the stored count of
 // finished races: the plate, the congratulation and the rating prompt.
 TEST_F(SampleSceneTest, TheProgressShownFollowsTheFinishedRaceCount) {

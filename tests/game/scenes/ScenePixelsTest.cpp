@@ -49,6 +49,9 @@ protected:
         engine->AddSystem<Input>(std::make_unique<ScriptedInput>());
         game::RegisterScenes(*engine);
         ASSERT_TRUE(engine->LoadSceneNow(game::kSampleScene).ok());
+        // No UI pass draws here, so nothing covers the staff: keep it drawn
+        // while the (undrawn) menu is up, and look at the staff as it is.
+        Find("Staff Under Menu").SetActive(false);
     }
     void TearDown() override {
         if (engine) engine->UnloadScene();
