@@ -33,6 +33,9 @@ constexpr float kTone = 261.63f;
 constexpr float kAmplitude = 0.3f;
 
 void BM_AnalyzeSound(benchmark::State& state) {
+    // The bare voice component warns about its missing scene links at every
+    // start, and the benchmark starts it many times: only the figures matter here.
+    engine::Log::SetStderrEnabled(false);
     engine::Engine engine;
     auto& audio = engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(kRate, 2));
     auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), 5);
