@@ -219,6 +219,26 @@ TEST_F(RaceFixture, TheResetButtonAsksForThePlayersKart) {
     EXPECT_NEAR(karts[0].movement->transform().position().z, 16.0f, 1e-4f);
 }
 
+// A scene lap total of 0 with no dropdown to replace it would stop the race at
+// the first crossing, before any lap: it counts as one lap.
+TEST_F(RaceFixture, ASceneLapTotalOfZeroWithoutADropdownRacesOneLap) {
+    InstallPlatform();
+    Load([&](engine::Scene& s) {
+        TrackOptions zero;
+        zero.sceneLapTotal = 0;
+        BuildTrack(s, zero);
+        manager->lapsdropdown = nullptr;
+        AddKart(s, "Kart", {0, 0.5f, -5});
+    });
+    EXPECT_EQ(manager->raceLapTotal, 1);
+    BeginRace();
+    StepSeconds(1.0);
+    EXPECT_TRUE(manager->IsRaceRunning()) << "the start line only began the lap";
+    StepSeconds(2.6);
+    EXPECT_FALSE(manager->IsRaceRunning());
+    EXPECT_EQ(karts[0].racer->GetLapTimes().size(), 1u);
+}
+
 TEST_F(RaceFixture, AOneLapRaceKeepsTheRaceRecordInTheLapFile) {
     TrackOptions one;
     one.dropdownIndex = 0;
