@@ -117,6 +117,18 @@ TEST_F(RenderTest, EveryGeneratedShapeIsDrawnWhereItStands) {
     }
 }
 
+// The window manager's close button (or Alt+F4) arrives as SDL_QUIT: the
+// window reports it as a close request, which ends the game's loop.
+TEST_F(RenderTest, ClosingTheWindowIsACloseRequest) {
+    Step(1);
+    EXPECT_FALSE(window->closeRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    Step(1);
+    EXPECT_TRUE(window->closeRequested());
+}
+
 TEST_F(RenderTest, ARestartRebuildsTheSceneAndDrawsTheNewOne) {
     // A restart reloads the scene: the old components (and the ribbon uploaded
     // for one of them) go, the new ones are drawn from the next frame.
