@@ -1,15 +1,9 @@
 #include "app/CommandLine.h"
 
-#include <charconv>
+#include "app/ParseNumber.h"
 
 namespace app {
 namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 engine::Result<Options> ParseRecords(const std::vector<std::string>& args) {
     Options o;

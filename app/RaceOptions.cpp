@@ -1,19 +1,13 @@
 #include "app/RaceOptions.h"
 
-#include <charconv>
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/ParseNumber.h"
 
 namespace app {
 
 namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 engine::Status WholeIn(const std::string& flag, const std::string& v, int lo, int hi, std::optional<int>& out) {
     int n = 0;
