@@ -3,9 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "game/scenes/SampleScene.h"
 #include "game/track/Racer.h"
-#include "game/track/TrackManager.h"
-#include "game/ui/MetaGameController.h"
-#include "game/voice/KeyboardInput.h"
 
 namespace game {
 
@@ -13,15 +10,6 @@ namespace {
 
 const engine::Transform* TransformOf(const engine::GameObject* object) {
     return object ? &object->transform() : nullptr;
-}
-
-// The player's kart is the object that carries the voice; a scene without a
-// voice component falls back to the first kart it has.
-template <class T>
-T* OnPlayerKart(const engine::Scene& scene, const KartGame::KartSystems::KeyboardInput* voice) {
-    if (voice)
-        if (T* found = voice->gameObject().GetComponent<T>()) return found;
-    return scene.FindObjectImplementing<T>();
 }
 
 // What the builders of "SampleScene" made, as they linked it.
@@ -53,42 +41,8 @@ RaceParts FromSampleScene(const SampleSceneObjects& o) {
 }  // namespace
 
 RaceParts FindRaceParts(const engine::Scene& scene) {
-    if (const SampleSceneObjects* built = SampleSceneOf(scene)) return FromSampleScene(*built);
-    RaceParts p;
-    p.voice = scene.FindObjectImplementing<KartGame::KartSystems::KeyboardInput>();
-    p.menu = scene.FindObjectImplementing<KartGame::UI::MetaGameController>();
-
-    if (p.voice) {
-        p.level = p.voice->levelselector;
-        p.clef = p.voice->clefdropdown;
-        p.transposition = p.voice->dropdown;
-        p.tuning = p.voice->tuning;
-        const auto toggles = p.voice->noteToggles();
-        for (std::size_t i = 0; i < p.notes.size() && i < toggles.size(); ++i) p.notes[i] = toggles[i];
-        p.staff.notehead = TransformOf(p.voice->notehead);
-        p.staff.sharpsign = TransformOf(p.voice->sharpsign);
-        p.staff.flatsign = TransformOf(p.voice->flatsign);
-        p.staff.directiontrebleclef = TransformOf(p.voice->trebledirections);
-        p.staff.directionbassclef = TransformOf(p.voice->bassdirections);
-        p.staff.dropdown = p.voice->dropdown;
-    }
-    if (p.menu) {
-        if (!p.level) p.level = p.menu->isitlevelfour;
-        if (!p.clef) p.clef = p.menu->clefdropdown;
-        p.staff.trebleclef = TransformOf(p.menu->trebleclef);
-        p.staff.bassclef = TransformOf(p.menu->bassclef);
-        if (!p.staff.directiontrebleclef) p.staff.directiontrebleclef = TransformOf(p.menu->directiontrebleclef);
-        if (!p.staff.directionbassclef) p.staff.directionbassclef = TransformOf(p.menu->directionbassclef);
-    }
-
-    p.track = scene.FindObjectImplementing<KartGame::Track::TrackManager>();
-    if (p.track) p.laps = p.track->lapsdropdown;
-
-    p.kart = OnPlayerKart<KartGame::KartSystems::IKartInfo>(scene, p.voice);
-    p.racer = OnPlayerKart<KartGame::Track::IRacer>(scene, p.voice);
-    if (p.voice) p.kartTransform = &p.voice->transform();
-    else if (auto* component = dynamic_cast<const engine::Component*>(p.kart)) p.kartTransform = &component->transform();
-    return p;
+    const SampleSceneObjects* built = SampleSceneOf(scene);
+    return built ? FromSampleScene(*built) : RaceParts{};
 }
 
 }  // namespace game

@@ -1,10 +1,9 @@
 #pragma once
 // The parts of a loaded race scene that a run without a person works with:
 // the voice component, the menu, the controls a player sets before the start,
-// the staff objects a reader looks at, the kart and its racer. In
-// "SampleScene" they are the objects its builders made (SampleSceneOf); in any
-// other scene (tests build small ones) they are found from the scene's
-// components and their own links. Anything the scene lacks is simply null.
+// the staff objects a reader looks at, the kart and its racer: the objects
+// the builders of "SampleScene" made (SampleSceneOf), linked as they are
+// there. In any other scene, and for anything the scene lacks, they are null.
 #include <array>
 
 #include "engine/core/Scene.h"
