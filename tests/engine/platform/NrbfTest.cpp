@@ -120,6 +120,13 @@ TEST(Nrbf, RefusesEveryMalformedMessage) {
         b.Header(1, -1, 2, 0).Library(2, "lib");
         cases.push_back({"version 2.0", b});
     }
+    // Whole messages whose only fault is the version: the header is record
+    // type 0 and four 32-bit numbers (root id, header id, major, minor).
+    for (auto [what, offset] : {std::pair{"a whole message of version 2.0", 9}, {"a whole message of version 1.1", 13}}) {
+        NrbfBytes b = values(SampleClass());
+        b.bytes[static_cast<std::size_t>(offset)] += 1;
+        cases.push_back({what, b});
+    }
     {
         NrbfBytes b;
         b.Header().Byte(5);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -35,8 +36,11 @@ protected:
     ScriptedKart* kart = nullptr;
     EngineAudio* audio = nullptr;
 
-    void Build(std::function<void(EngineAudio&)> configure = {}) {
-        engine.random().UseSeed(11);
+    // With a script, the wake-up's 97 noise draws come from it.
+    void Build(std::function<void(EngineAudio&)> configure = {},
+               std::shared_ptr<engine::ScriptedRandom> script = nullptr) {
+        if (script) engine.random().UseScript(script);
+        else engine.random().UseSeed(11);
         Load([&](engine::Scene& s) {
             auto& k = s.CreateObject("Kart");
             kart = &k.AddComponent<ScriptedKart>();
@@ -125,6 +129,72 @@ TEST_F(EngineAudioTest, StrokesArePacedAndLoudByTheSpeedFractionClampedToItsEnds
         EXPECT_NEAR(audio->smoothedRPM(), std::clamp(c.speed / 10.0f, -1.0f, 25.0f), 1e-6f);
         engine.UnloadScene();
     }
+}
+
+// Every frame of one block of 1100 frames (four stroke changes) against the
+// mixing table, with four clips of distinct levels (any sum of them tells
+// which went in), scripted noise that differs from index to index, and a
+// lumpiness large enough to show: each row's noisy stroke, the cross-fade
+// that restarts at every stroke change, and the noise taken at the left
+// sample's index in the block (2 x frame, mod 97).
+TEST_F(EngineAudioTest, EveryFrameFollowsTheMixingTableTheCrossFadeAndTheNoiseAtTheSampleIndex) {
+    auto script = std::make_shared<engine::ScriptedRandom>();
+    std::array<float, EngineAudio::k_RandomValues> draws{};
+    for (int j = 0; j < EngineAudio::k_RandomValues; ++j) {
+        draws[static_cast<std::size_t>(j)] = (j * j) % 5 < 2 ? -1.0f : 0.0f;
+        script->Push(static_cast<int>(draws[static_cast<std::size_t>(j)]));
+    }
+    const float in = 0.01f, co = 0.02f, cb = 0.04f, ex = 0.08f, lumpiness = 0.5f;
+    Build(
+        [&](EngineAudio& a) {
+            a.lumpyCamFactor = lumpiness;
+            a.intake.clip = Constant(in);
+            a.compression.clip = Constant(co);
+            a.combustion.clip = Constant(cb);
+            a.exhaust.clip = Constant(ex);
+        },
+        script);
+    ASSERT_EQ(script->remaining(), 0u);
+    Drive(5);  // half of top speed, rising: no shortened intervals
+    const double x = 0.5;
+    const float volume = static_cast<float>(0.2 + (1.2 - 0.2) * x);
+    // 264.2 frames a stroke: never a whole number of frames, so each change falls clearly on one frame.
+    const double interval = IntervalFrames(900 + (10000 - 900) * x);
+
+    const int frames = 1100;
+    std::vector<float> block(2 * frames, 0.0f);
+    audio->OnAudioFilterRead(block, 2);
+
+    // The table: L and R for the current stroke, given the noise.
+    auto mix = [&](int stroke, float n) -> std::pair<float, float> {
+        switch (stroke) {
+            case 0: return {n * in + cb, co + ex};
+            case 1: return {n * co + ex, in + cb};
+            case 2: return {n * cb + ex, in + co};
+            default: return {in + co, cb + n * ex};
+        }
+    };
+    int stroke = 0, changes = 0;
+    float damper = 1, lastL = 0, lastR = 0;
+    for (int f = 0; f < frames; ++f) {
+        // A change in the frame whose clock (f + 1 samples) reaches the next stroke time.
+        if (f == 0 || f + 1 == static_cast<int>(std::ceil(changes * interval))) {
+            stroke = (stroke + 1) % 4;
+            damper = 0;
+            ++changes;
+        }
+        const float noise = draws[static_cast<std::size_t>((2 * f) % EngineAudio::k_RandomValues)] * lumpiness;
+        auto [l, r] = mix(stroke, noise);
+        damper = std::min(damper + 0.1f, 1.0f);
+        const float sL = volume * (lastL + (l - lastL) * damper);
+        const float sR = volume * (lastR + (r - lastR) * damper);
+        ASSERT_NEAR(block[2 * static_cast<std::size_t>(f)], sL + 0.75f * sR, 1e-6f) << "frame " << f << ", stroke " << stroke;
+        ASSERT_NEAR(block[2 * static_cast<std::size_t>(f) + 1], sR + 0.75f * sL, 1e-6f) << "frame " << f;
+        lastL = sL;
+        lastR = sR;
+    }
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(audio->currentStroke(), 1);
 }
 
 TEST_F(EngineAudioTest, TheRandomOffsetsOnlyShortenAnIntervalAndOnlyWhileSlowing) {

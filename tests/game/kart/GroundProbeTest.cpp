@@ -101,6 +101,69 @@ TEST_F(GroundProbeTest, ThreeHitsGiveAnUnnormalisedNormalOfTwiceTheTrianglesArea
     EXPECT_FALSE(rising.isGrounded);
 }
 
+// The plane y = kPlaneHeight + kSlopeX x + kSlopeZ z, as one quad over
+// x0..x1, z0..z1: it leans both ways and misses the origin, so a formula
+// that takes the wrong hit points (or the empty record's zero point) shows.
+constexpr float kPlaneHeight = -0.6f, kSlopeX = 0.2f, kSlopeZ = 0.3f;
+void AddTiltedPlane(Scene& s, float x0, float x1, float z0, float z1) {
+    auto y = [](float x, float z) { return kPlaneHeight + kSlopeX * x + kSlopeZ * z; };
+    auto& mesh = s.CreateObject("tilted").AddComponent<MeshCollider>();
+    mesh.SetMesh({{x0, y(x0, z0), z0}, {x0, y(x0, z1), z1}, {x1, y(x1, z1), z1}, {x1, y(x1, z0), z0}},
+                 {0, 1, 2, 0, 2, 3});
+}
+
+TEST_F(GroundProbeTest, ThreeAndFourHitsOnATiltedPlaneGiveItsNormalScaledByTheHitArea) {
+    // Rays go straight down, so a hit triangle's area is its area seen from
+    // above (the builder's diamond: every triangle of three of its points is
+    // 0.5, the diamond 1) divided by the plane normal's y. The cross products
+    // are twice the area along the unit normal: (-kSlopeX, 1, -kSlopeZ) x
+    // projected area x 2 for three hits; the mean of the four for four hits,
+    // which is the diamond's area: the same vector.
+    const glm::vec3 expected(-kSlopeX, 1, -kSlopeZ);
+    struct Case {
+        const char* missing;
+        float x0, x1, z0, z1;  // the plane's extent: it ends between the missing ray and the others
+    };
+    const Case cases[] = {
+        {"none", -2, 2, -2, 2},    {"front", -2, 2, -2, 0.5f}, {"right", -2, 0.25f, -2, 2},
+        {"left", -0.25f, 2, -2, 2}, {"rear", -2, 2, -0.5f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.missing << " missing");
+        Build([&](Scene& s) { AddTiltedPlane(s, c.x0, c.x1, c.z0, c.z1); });
+        GroundInfo g = ProbeAt(0);
+        ASSERT_TRUE(g.isCloseToGround);
+        EXPECT_NEAR(glm::distance(g.normal, expected), 0.0f, 1e-4f) << g.normal.x << " " << g.normal.y << " "
+                                                                    << g.normal.z;
+        TearDown();
+        karts.clear();
+    }
+}
+
+// The probe looks where the kart will be: shifted by the offset plus one
+// step of the velocity (0.02 s).
+TEST_F(GroundProbeTest, TheProbeIsShiftedByTheOffsetAndOneStepOfTheVelocity) {
+    // Ground only from z = 2.5 on: the front ray (z = 1) finds it after a shift of 1.5 to 3.5.
+    Build([](Scene& s) { AddFloor(s, {10, 20}, {0, 0, 12.5f}); });
+    struct Case {
+        float velocityZ, offsetZ;  // shift = offset + velocity x 0.02
+        bool close;
+    };
+    const Case cases[] = {
+        {0, 0, false},      {100, 0, true},  // velocity alone: shift 2
+        {0, 2, true},       {50, 1, true},   // offset alone; each half of the shift
+        {50, 0, false},     {0, 1, false},   // only half of it
+        {100, -2, false},                    // the offset takes the velocity's shift back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "velocity " << c.velocityZ << ", offset " << c.offsetZ);
+        kart().built.object->transform().SetPosition({0, kTouching - 0.001f, 0});
+        KartMovementProbe::SetVelocity(kart().movement(), {0, 0, c.velocityZ});
+        GroundInfo g = KartMovementProbe::CheckForGround(kart().movement(), kStep, m::Identity(), {0, 0, c.offsetZ});
+        EXPECT_EQ(g.isCloseToGround, c.close);
+    }
+}
+
 TEST_F(GroundProbeTest, OneHitOnASlopeGivesTheSlopesNormal) {
     const float degrees = 20;
     // Only the front ray (at z = 1) finds the slope.

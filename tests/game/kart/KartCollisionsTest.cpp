@@ -136,6 +136,118 @@ TEST_F(KartCollisionsTest, AKartRunningIntoAnotherOfEqualWeightBouncesAwayAHeavi
     }
 }
 
+// A kart squeezed into a gap narrower than itself is pushed from one wall
+// into the other, a little further each pass, so the number of push-out
+// passes shows in the step's displacement. The kart floats in mid-air (no
+// floor) and the boxes are walls or plain boxes.
+TEST_F(KartCollisionsTest, ASqueezedKartShowsOnePushOutPassPerSolveAndOneMorePerPlainHit) {
+    // The sphere-shaped capsule (radius 0.5) at x = 0 between a face at
+    // x = +0.4 and one at x = -0.42, skin 0.01. Each pass replaces x by the
+    // larger push from where the kart stands:
+    //   pass 1 at 0:     right overlaps 0.1, left 0.08  -> -0.11
+    //   pass 2 at -0.11: left overlaps 0.19             -> +0.20
+    //   pass 3 at +0.20: right overlaps 0.30            -> -0.31
+    //   pass 4 at -0.31: left overlaps 0.39             -> +0.40
+    //   pass 5 at +0.40: right overlaps 0.50            -> -0.51
+    struct Case {
+        const char* name;
+        bool walls;       // WallCollider on both: the sweep adds no pass
+        float expectedX;  // the step's displacement across the gap
+    };
+    const Case cases[] = {
+        {"walls: the three passes of the solve", true, -0.31f},
+        {"plain boxes: the sweep meets both, one more pass each", false, -0.51f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTrack([&](Scene& s) {
+            for (float face : {0.4f, -0.42f}) {
+                float middle = face + (face > 0 ? 0.25f : -0.25f);
+                if (c.walls) {
+                    AddWall(s, {middle, 0, -5}, {middle, 0, 5}, 4, 0.5f);
+                } else {
+                    auto& box = s.CreateObject("box");
+                    box.transform().SetPosition({middle, 2, 0});
+                    box.AddComponent<BoxCollider>().size = {0.5f, 4, 10};
+                }
+            }
+            AddKart(s, {0, 1, 0}, m::Identity(), Settings());
+        });
+        Step();
+        EXPECT_NEAR(kart().movement().Movement().x, c.expectedX, 3e-3f);
+        EXPECT_NEAR(kart().movement().Movement().z, 0.0f, 1e-3f);
+        TearDown();
+        karts.clear();
+    }
+}
+
+// A plain box (no WallCollider) stops a kart by the push-out alone: the
+// velocity loses its part into the box, nothing sends the kart back.
+TEST_F(KartCollisionsTest, AKartCreepingIntoAPlainBoxStopsAtItsFace) {
+    const float face = 3;
+    LoadTrack([&](Scene& s) {
+        AddFloor(s, {400, 400});
+        auto& box = s.CreateObject("box");
+        box.transform().SetPosition({0, 1, face + 1});
+        box.AddComponent<BoxCollider>().size = {4, 2, 2};
+        AddKart(s, {0, 0, 0}, m::Identity(), Settings());
+    });
+    TestKart& k = kart();
+    DriveAt(k, 1);
+    float slowest = 0, furthest = 0;
+    for (int i = 0; i < 250; ++i) {
+        Step();
+        slowest = std::min(slowest, k.movement().Velocity().z);
+        furthest = std::max(furthest, k.position().z);
+    }
+    EXPECT_GT(slowest, -0.05f) << "the box sent the kart back";
+    EXPECT_NEAR(k.movement().Velocity().z, 0.0f, 0.05f);
+    // At rest against the face: one radius and at most a skin or a step away.
+    EXPECT_NEAR(k.position().z, face - 0.5f, 0.03f);
+    EXPECT_LT(furthest, face - 0.5f + 0.02f);
+}
+
+// Two karts parked side by side, near enough for each one's sweep to meet
+// the other: neither comes closer, so neither is bumped.
+TEST_F(KartCollisionsTest, KartsParkedWithinEachOthersSweepStayWhereTheyAre) {
+    LoadTrack([&](Scene& s) {
+        AddFloor(s, {400, 400});
+        // Capsules 0.2 apart, within the sweep's 0.75 of each other's centre.
+        AddKart(s, {0, 0, 0}, m::Identity(), Settings());
+        AddKart(s, {1.2f, 0, 0}, m::Identity(), Settings());
+    });
+    Step(50);
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(glm::length(kart(i).movement().Velocity()), 0.0f, 1e-4f);
+    }
+    EXPECT_NEAR(kart(1).position().x - kart(0).position().x, 1.2f, 1e-3f);
+}
+
+// The sweep's sphere (0.75) reaches beyond the capsule (0.5): a modifier
+// zone beside a kart at rest counts while the sphere overlaps it.
+TEST_F(KartCollisionsTest, AModifierZoneCountsWhileTheSweepsSphereOverlapsIt) {
+    struct Case {
+        float face;  // the zone's face, across from the kart's centre
+        bool boosted;
+    };
+    for (const Case& c : {Case{0.7f, true}, Case{0.8f, false}}) {
+        SCOPED_TRACE(c.face);
+        LoadTrack([&](Scene& s) {
+            AddFloor(s, {400, 400});
+            auto& zone = s.CreateObject("zone");
+            zone.transform().SetPosition({c.face + 0.5f, 0.5f, 0});
+            zone.AddComponent<BoxCollider>().isTrigger = true;
+            zone.AddComponent<TopSpeedZone>();
+            AddKart(s, {0, 0, 0}, m::Identity(), Settings());
+        });
+        Step(3);
+        EXPECT_EQ(kart().movement().CurrentStats().topSpeed, c.boosted ? 2 * stats.topSpeed : stats.topSpeed);
+        TearDown();
+        karts.clear();
+    }
+}
+
 // Karts have a layer of their own, outside every kart's ground layers: a kart
 // whose front probe passes over another kart is not grounded on it.
 TEST_F(KartCollisionsTest, AKartAboveAnotherIsNotGroundedOnIt) {

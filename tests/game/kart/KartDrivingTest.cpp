@@ -8,6 +8,7 @@
 
 #include "game/track/IRacer.h"
 #include "tests/game/kart/KartFixture.h"
+#include "tests/game/kart/KartMovementProbe.h"
 
 using namespace engine;
 using namespace KartGame::KartSystems;
@@ -374,6 +375,239 @@ TEST_F(KartDrivingTest, TheMovableHandsOutTheRacerOnItsObjectAndItselfAsKartInfo
     EXPECT_TRUE(movable.IsControlled());
     movable.DisableControl();
     EXPECT_FALSE(movable.IsControlled());
+}
+
+// Lands a hop turned in the air into a drift to either side; the driving
+// frame follows the travel, the steering is held into the drift, and the
+// offset unwinds at rotationCorrectionSpeed once the button goes.
+TEST_F(KartDrivingTest, ADriftDrivesAlongTheTravelTurnsIntoItselfAndUnwindsAtTheCorrectionSpeed) {
+    using D = KartMovement::DriftState;
+    struct Case {
+        float airSteering;  // turns the nose in the air
+        D drift;
+        float against;      // steering against the drift: still turns into it
+    };
+    for (const Case& c : {Case{0.5f, D::FacingRight, -1}, Case{-0.5f, D::FacingLeft, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.drift));
+        TestKart& k = OnFloor();
+        k.input->acceleration = 1;
+        StepSeconds(2);
+        k.input->hopPressed = k.input->hopHeld = true;
+        Step();
+        k.input->hopPressed = false;
+        k.input->steering = c.airSteering;
+        Step(3);
+        while (!k.movement().IsGrounded()) Step();
+        ASSERT_EQ(k.movement().driftState(), c.drift);
+        // The landing step drove in the drift's frame: along the travel, so
+        // the forward speed in that frame is the whole horizontal speed.
+        glm::vec3 v = k.movement().Velocity();
+        float travel = glm::length(glm::vec2(v.x, v.z));
+        EXPECT_NEAR(k.movement().LocalSpeed(), travel, 0.02f * travel);
+        float offset = m::Angle(k.movement().driftOffset(), m::Identity());
+        EXPECT_GT(offset, KartMovement{}.minDriftStartAngle);
+
+        k.input->steering = c.against;
+        glm::quat before = k.rotation();
+        Step();
+        float turned = m::SignedAngle(before * m::kForward, k.rotation() * m::kForward, m::kUp);
+        // Into the drift (right for FacingRight) by minDriftingSteering of full lock.
+        float into = c.drift == D::FacingRight ? 1.0f : -1.0f;
+        EXPECT_NEAR(turned, into * KartMovement{}.minDriftingSteering * stats.turnSpeed * kStep, 0.05f);
+
+        k.input->hopHeld = false;
+        k.input->steering = 0;
+        offset = m::Angle(k.movement().driftOffset(), m::Identity());
+        const float perStep = KartMovement{}.rotationCorrectionSpeed * kStep;  // 3.6 degrees
+        for (int i = 0; offset > 0; ++i) {
+            Step();
+            EXPECT_EQ(k.movement().driftState(), D::NotDrifting);
+            float now = m::Angle(k.movement().driftOffset(), m::Identity());
+            ASSERT_NEAR(now, std::max(0.0f, offset - perStep), 0.01f) << "step " << i;
+            offset = now;
+        }
+        TearDown();
+        karts.clear();
+    }
+}
+
+TEST_F(KartDrivingTest, AHopNeedsTheGroundHoldingTheButtonHopsOnce) {
+    TestKart& k = OnFloor();
+    int hops = 0;
+    auto c = k.movement().OnHop.AddListener([&] { ++hops; });
+    Step();
+    k.input->hopPressed = true;
+    Step(10);  // 0.2 s of the hop's 0.5 s in the air
+    EXPECT_EQ(hops, 1);
+}
+
+TEST_F(KartDrivingTest, AHopGoesAlongTheKartsOwnUp) {
+    const float degrees = 15, along = 10;
+    const glm::quat tilt = m::AngleAxis(-degrees, m::kRight);
+    const glm::vec3 normal = tilt * m::kUp;
+    LoadTrack([&](Scene& s) {
+        AddRamp(s, {0, 0, 0}, degrees, 30, 8);
+        glm::vec3 onRamp = glm::vec3(0, std::sin(glm::radians(degrees)), std::cos(glm::radians(degrees))) * along;
+        // AddKart lifts along world up; place the centre one rest height along the ramp's normal instead.
+        KartSettings settings;
+        settings.defaultStats = stats;
+        // A little below the rest height, so that the probe says touching beyond rounding.
+        float height = settings.RestHeight() - 0.005f;
+        AddKart(s, onRamp + normal * height - glm::vec3(0, settings.RestHeight(), 0), tilt, settings);
+    });
+    TestKart& k = kart();
+    Step();
+    ASSERT_TRUE(k.movement().IsGrounded());
+    k.input->hopPressed = true;
+    Step();
+    glm::vec3 v = k.movement().Velocity();
+    EXPECT_NEAR(glm::length(v), stats.hopHeight, 0.01f);
+    EXPECT_LT(m::Angle(v, normal), 0.5f) << v.x << " " << v.y << " " << v.z;
+}
+
+// The tilt rule on given probes, for a level kart: onto the ground under it
+// at once, towards the ground one step ahead by at most half a degree, and
+// with no ground near towards the level alignment itself (heading +Z) at
+// airborneOrientationSpeed.
+TEST_F(KartDrivingTest, TheTiltRuleAlignsToTheGroundBelowAndLooksAheadByHalfADegree) {
+    TestKart& k = OnFloor();
+    Step();
+    auto ground = [](glm::vec3 normal, bool close) {
+        GroundInfo g;
+        g.isCloseToGround = close;
+        g.isGrounded = close;
+        g.normal = normal;
+        return g;
+    };
+    const glm::quat tilt10 = m::AngleAxis(-10, m::kRight), tilt20 = m::AngleAxis(-20, m::kRight);
+    const glm::vec3 up = m::kUp;
+    struct Case {
+        const char* name;
+        glm::quat stream;
+        GroundInfo current, next;
+        glm::quat expected;
+    };
+    const Case cases[] = {
+        {"onto the ground below", m::Identity(), ground(tilt10 * up, true), ground(tilt10 * up, true), tilt10},
+        {"half a degree ahead", m::Identity(), ground(up, true), ground(tilt20 * up, true),
+         m::AngleAxis(-0.5f, m::kRight)},
+        {"both, on a turned stream", m::Yaw(30), ground(tilt10 * up, true), ground(tilt20 * up, true),
+         m::AngleAxis(-10.5f, m::kRight) * m::Yaw(30)},
+        {"no ground near: towards +Z at 60 degrees/s", m::Yaw(90), ground(up, false), ground(up, false),
+         m::Yaw(90 - 60 * kStep)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glm::quat got = KartMovementProbe::GroundNormal(k.movement(), kStep, c.stream, c.current, c.next);
+        // By the axes, not by the angle between the rotations: a float acos cannot resolve 0.01 degrees.
+        EXPECT_LT(glm::distance(got * m::kUp, c.expected * m::kUp), 1e-4f);
+        EXPECT_LT(glm::distance(got * m::kForward, c.expected * m::kForward), 1e-4f);
+    }
+}
+
+// High in the air the stream turns the heading towards +Z; the body follows
+// it by at most rotationCorrectionSpeed (3.6 degrees a step).
+TEST_F(KartDrivingTest, TheBodyFollowsTheStreamByAtMostTheCorrectionSpeed) {
+    struct Case {
+        float orientationSpeed;  // degrees/s
+        float perStep;           // of the body's heading
+    };
+    for (const Case& c : {Case{60, 1.2f}, Case{1000, 3.6f}}) {
+        SCOPED_TRACE(c.orientationSpeed);
+        LoadTrack([&](Scene& s) { AddKart(s, {0, 50, 0}, m::Yaw(90)); });
+        kart().movement().airborneOrientationSpeed = c.orientationSpeed;
+        Step(5);
+        float heading = m::SignedAngle(m::kForward, kart().rotation() * m::kForward, m::kUp);
+        EXPECT_NEAR(heading, 90 - 5 * c.perStep, 0.01f);
+        TearDown();
+        karts.clear();
+    }
+}
+
+TEST_F(KartDrivingTest, ALandingKartKeepsNoSpeedIntoTheGround) {
+    LoadTrack([&](Scene& s) {
+        AddFloor(s, {400, 400});
+        AddKart(s, {0, 0.3f, 0});
+    });
+    TestKart& k = kart();
+    int touching = 0;
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        if (!k.movement().CurrentGroundInfo().isCapsuleTouching) continue;
+        ++touching;
+        EXPECT_NEAR(k.movement().Velocity().y, 0.0f, 1e-5f) << "step " << i;
+    }
+    EXPECT_GT(touching, 0);
+}
+
+// The turn comes before the drive: with grip enough to take all the
+// sideways speed of one step's turn, the velocity is along the nose after
+// every step of a full-lock turn.
+TEST_F(KartDrivingTest, TheVelocityIsDrivenAlongTheNoseAsTurnedInTheSameStep) {
+    TestKart& k = OnFloor();
+    k.input->acceleration = 1;
+    Step(50);  // 6 units/s: 3 degrees a step leave 0.31 sideways, grip takes 1
+    k.input->steering = 1;
+    for (int i = 0; i < 20; ++i) {
+        Step();
+        ASSERT_LT(m::Angle(k.movement().Velocity(), k.rotation() * m::kForward), 0.01f) << "step " << i;
+    }
+}
+
+// Rates below zero (a modifier can push a stat below zero) count as zero:
+// they hold the speed, never drive it away from the target.
+TEST_F(KartDrivingTest, ANegativeDragOrBrakingHoldsTheSpeedInsteadOfGrowingIt) {
+    struct Case {
+        const char* name;
+        void (*set)(KartStats&);
+        float input;  // after reaching 6 units/s
+    };
+    const Case cases[] = {
+        {"coasting drag", [](KartStats& s) { s.coastingDrag = -5; }, 0},
+        {"braking", [](KartStats& s) { s.braking = -5; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stats = ArcadeKartStats();
+        c.set(stats);
+        TestKart& k = OnFloor();
+        k.input->acceleration = 1;
+        Step(50);
+        float before = k.forwardSpeed();
+        k.input->acceleration = c.input;
+        Step(10);
+        EXPECT_NEAR(k.forwardSpeed(), before, 1e-4f);
+        TearDown();
+        karts.clear();
+    }
+    stats = ArcadeKartStats();
+}
+
+// The airborne modifier leaves the list in grounded steps only, one
+// occurrence a step (nothing adds it; here a test does).
+TEST_F(KartDrivingTest, TheAirborneModifierLeavesTheListOnlyInGroundedSteps) {
+    AddativeKartModifier airborne;
+    airborne.modifiers.topSpeed = 1;
+    KartSettings settings;
+    settings.defaultStats = stats;
+    settings.airborneModifier = &airborne;
+    LoadTrack([&](Scene& s) {
+        AddFloor(s, {400, 400});
+        AddKart(s, {0, 1, 0}, m::Identity(), settings);
+    });
+    TestKart& k = kart();
+    k.movement().AddKartModifier(&airborne);
+    k.movement().AddKartModifier(&airborne);
+    std::size_t count = 2;
+    int airSteps = 0;
+    for (int i = 0; i < 100 && count > 0; ++i) {
+        Step();
+        airSteps += k.movement().IsGrounded() ? 0 : 1;
+        if (k.movement().IsGrounded()) --count;
+        ASSERT_EQ(k.movement().currentModifiers().size(), count) << "step " << i;
+    }
+    EXPECT_GT(airSteps, 5) << "it fell first";
+    EXPECT_EQ(count, 0u);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // keeps records in a real folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <numeric>
+#include <optional>
 
 #include "game/track/KartRepositionTrigger.h"
 #include "game/track/TrackRecord.h"
@@ -382,6 +385,145 @@ TEST_F(RaceFixture, TheNextRaceStartsWithNoSessionTimesAndTheStoredOnes) {
     TrackRecordStore store(temp.path());
     EXPECT_FLOAT_EQ(store.Load("Test", 1).value().time, lap);
     EXPECT_FLOAT_EQ(store.Load("Test", 3).value().time, race);
+}
+
+TEST_F(RaceFixture, ATimeEqualToTheStoredRecordIsNotANewRecord) {
+    LoadRace();
+    BeginRace();
+    StepSeconds(9.6);
+    ASSERT_FALSE(manager->IsRaceRunning());
+    // The same times, held by someone else: the next race drives them again
+    // exactly (fixed steps, the same moves), so every offer ties.
+    TrackRecordStore store(temp.path());
+    TrackRecord lap = store.Load("Test", 1).value(), race = store.Load("Test", 3).value();
+    lap.name = race.name = "Earlier";
+    ASSERT_TRUE(store.Save(lap).ok());
+    ASSERT_TRUE(store.Save(race).ok());
+    ASSERT_TRUE(engine.LoadSceneNow("Test").ok());
+    BeginRace();
+    StepSeconds(9.6);
+    ASSERT_FALSE(manager->IsRaceRunning());
+    ASSERT_EQ(manager->SessionBestRace(), race.time) << "the second race must tie the first";
+    EXPECT_EQ(store.Load("Test", 1).value().name, "Earlier");
+    EXPECT_EQ(store.Load("Test", 3).value().name, "Earlier");
+}
+
+TEST_F(RaceFixture, ARaceStoppedBeforeAnyLapSavesNothing) {
+    LoadRace();
+    BeginRace();
+    manager->StopRace();
+    Step(2);
+    EXPECT_TRUE(log.texts(engine::LogLevel::Error).empty());
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(RecordFile("Test", 1).parent_path()))
+        files.push_back(f.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Test1.dat", "Test3.dat"}));
+    EXPECT_EQ(std::filesystem::file_size(RecordFile("Test", 1)), 0u) << "no default record over the stored one";
+    EXPECT_EQ(std::filesystem::file_size(RecordFile("Test", 3)), 0u);
+}
+
+// A total lowered below a racer's lap freezes that racer at its next
+// crossing, while another racer still short of the new total drives on.
+TEST_F(RaceFixture, ARacerPastALoweredTotalIsFrozenWhileAnotherDrivesOn) {
+    InstallPlatform();
+    Load([&](engine::Scene& s) {
+        BuildTrack(s, {});
+        AddKart(s, "Fast", {-5, 0.5f, -5}, 10.0f);  // crossings at 0.4, 3.4, 6.4, 9.4 s
+        AddKart(s, "Slow", {5, 0.5f, -5}, 5.0f);    // crossings at 1, 7, 13 s
+    });
+    BeginRace();
+    StepSeconds(6.5);
+    Kart& fast = karts[0];
+    Kart& slow = karts[1];
+    ASSERT_EQ(fast.racer->GetCurrentLap(), 3);
+    ASSERT_EQ(slow.racer->GetCurrentLap(), 1);
+    lapsdropdown->SetValue(1);  // 2 laps
+    StepSeconds(3.1);           // past the fast kart's crossing at 9.4 s
+    EXPECT_EQ(fast.racer->GetCurrentLap(), 4);
+    EXPECT_FALSE(fast.movement->IsControlled()) << "lap 3 of 2: done";
+    EXPECT_TRUE(fast.racer->isTimerPaused());
+    EXPECT_TRUE(manager->IsRaceRunning()) << "the slow kart is on its lap 2";
+    EXPECT_TRUE(slow.movement->IsControlled());
+    StepSeconds(3.6);  // past 13 s
+    EXPECT_FALSE(manager->IsRaceRunning());
+}
+
+// The ground under a checkpoint: the nearest hit of a ray from half the
+// box's height above its centre, down for the box's height, on the ground
+// layers, trigger volumes ignored.
+TEST_F(RaceFixture, ACheckpointsResetPointIsTheNearestGroundWithinItsBox) {
+    struct Ground {
+        float top;
+        bool trigger = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Ground> grounds;
+        std::optional<float> resetY;  // none: no ground found
+    };
+    // The checkpoint's box: centre y = 1, height 2, so the ray runs from y = 2 down to y = 0.
+    const Case cases[] = {
+        {"the nearer of two", {{0.2f}, {0.7f}}, 0.7f},
+        {"the nearer of two, made the other way round", {{0.7f}, {0.2f}}, 0.7f},
+        {"above the centre, inside the box", {{1.6f}}, 1.6f},
+        {"below the box", {{-0.2f}}, std::nullopt},
+        {"a trigger on a ground layer is not ground", {{0.2f}, {0.7f, true}}, 0.2f},
+    };
+    InstallPlatform();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KartGame::Track::Checkpoint* checkpoint = nullptr;
+        Load([&](engine::Scene& s) {
+            int i = 0;
+            for (const Ground& g : c.grounds)
+                Box(s, "Ground " + std::to_string(i++), {0, g.top - 0.1f, 0}, {10, 0.2f, 10}, g.trigger, kGroundLayer);
+            auto& o = Box(s, "Checkpoint", {0, 1, 0}, {4, 2, 1}, true);
+            checkpoint = &o.AddComponent<KartGame::Track::Checkpoint>();
+            checkpoint->groundLayers = engine::LayerMask::Layer(kGroundLayer);
+        });
+        Step(1);
+        EXPECT_EQ(checkpoint->hasResetPose(), c.resetY.has_value());
+        if (c.resetY) {
+            EXPECT_NEAR(checkpoint->ResetPosition().y, *c.resetY, 0.02f);
+        }
+        TearDown();
+        log.Clear();
+    }
+}
+
+TEST_F(RaceFixture, ACheckpointCountsOnlyRacersOnItsKartLayers) {
+    struct Case {
+        int kartLayer;
+        engine::LayerMask kartLayers;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, engine::LayerMask::Layer(0), 1},
+        {5, engine::LayerMask::Layer(0), 0},
+        {5, engine::LayerMask::Layer(0) | engine::LayerMask::Layer(5), 1},
+    };
+    InstallPlatform();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kartLayer);
+        KartGame::Track::Checkpoint* checkpoint = nullptr;
+        Load([&](engine::Scene& s) {
+            karts.clear();
+            auto& o = Box(s, "Checkpoint", {0, 1, 0}, {4, 2, 1}, true);
+            checkpoint = &o.AddComponent<KartGame::Track::Checkpoint>();
+            checkpoint->kartLayers = c.kartLayers;
+            AddKart(s, "Kart", {0, 0.5f, -5}).movement->gameObject().SetLayer(c.kartLayer);
+        });
+        int hits = 0;
+        auto listener = checkpoint->OnKartHitCheckpoint.AddListener(
+            [&](KartGame::Track::IRacer* racer, KartGame::Track::Checkpoint*) { hits += racer == karts[0].racer; });
+        Step(1);
+        karts[0].movement->teleport = glm::vec3(0, 0.5f, 0);
+        Step(2);
+        EXPECT_EQ(hits, c.expected);
+        listener.Disconnect();
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/track/Highscores.h"
 #include "game/track/ScoreText.h"
+#include "tests/support/GeneratedLocale.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -27,6 +28,17 @@ TEST(GeneralText, SevenSignificantDigitsThenTheExponentForm) {
     for (auto [value, text] : cases) EXPECT_EQ(GeneralText(value, '.'), text) << value;
     EXPECT_EQ(GeneralText(2.5f, ','), "2,5");
     EXPECT_EQ(GeneralText(12345678.0f, ','), "1,234568E+07");
+}
+
+// The user's separator through a real German locale: a comma in the board's
+// numbers, and nothing else in the program changes.
+TEST(GeneralText, TheUsersGermanLocaleGivesADecimalComma) {
+    testing_support::GeneratedLocale german("de_DE.UTF-8");
+    if (!german.ok()) GTEST_SKIP() << german.why();
+    if (german.RanInAFreshProcess()) return;
+    EXPECT_EQ(KartGame::Track::UserDecimalPoint(), ',');
+    EXPECT_EQ(GeneralText(12345678.0f), "1,234568E+07");
+    EXPECT_EQ(GeneralText(120.0f), "120");
 }
 
 TEST(EscapeForLog, ControlCharactersOfRemoteNamesCannotForgeLines) {

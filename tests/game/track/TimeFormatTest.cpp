@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <locale>
+
+#include "tests/support/GeneratedLocale.h"
 
 namespace {
 
@@ -43,6 +46,20 @@ TEST(TimeFormat, TakesTheSeparatorFromTheLocale) {
     const std::string before = std::locale().name();
     (void)KartGame::Track::UserDecimalSeparator();
     EXPECT_EQ(std::locale().name(), before);
+}
+
+// The separator of a real German locale, as the user's environment names it.
+TEST(TimeFormat, TheUsersGermanLocaleGivesADecimalComma) {
+    testing_support::GeneratedLocale german("de_DE.UTF-8");
+    if (!german.ok()) GTEST_SKIP() << german.why();
+    if (german.RanInAFreshProcess()) return;
+    EXPECT_EQ(KartGame::Track::UserDecimalSeparator(), ',');
+    EXPECT_EQ(FormatTime(61.25f, KartGame::Track::UserDecimalSeparator()), "61,25");
+    // The program's own numbers stay as they were.
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    EXPECT_STREQ(text, "1.5");
+    EXPECT_EQ(std::locale().name(), "C");
 }
 
 }  // namespace

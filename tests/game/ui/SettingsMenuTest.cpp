@@ -103,7 +103,9 @@ TEST_F(SettingsMenuTest, TheFinishedRaceCountChoosesPlateCongratulationAndRating
     };
     const Case cases[] = {
         {0, {"lplate", "lplatecongrats"}},
+        {2, {"lplate"}},
         {3, {"lplate", "androidrating"}},
+        {4, {"lplate"}},
         {9, {"lplate"}},
         {10, {"redpplate", "redpplatecongrats"}},
         {11, {"redpplate"}},
