@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto line = game::BuildCentreLine(*track);
     if (!line) __builtin_trap();  // the loader built this line once already
-    if (line->length() > game::kMaxTrackLength) __builtin_trap();
+    // The cap is measured in double as the line is drawn, the line's length in float.
+    if (line->length() > game::kMaxTrackLength * 1.001f) __builtin_trap();
     (void)game::BuildTrackMeshes(*track, *line);
     return 0;
 }
