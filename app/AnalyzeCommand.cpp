@@ -32,7 +32,7 @@ public:
     explicit Channel0(engine::SoundFileReader& reader)
         : m_Reader(reader),
           m_Channels(static_cast<std::size_t>(reader.channels())),
-          m_Chunk(4096 * m_Channels) {}
+          m_Chunk(engine::kReadBlockFrames * m_Channels) {}
 
     // Moves up to `want` frames into the end of `latest` (sliding it left).
     engine::Result<std::int64_t> Take(std::int64_t want, std::vector<float>& latest) {

@@ -101,3 +101,52 @@ prefs = {
 }
 for name, data in prefs.items():
     write("fuzz_preferences", name, data)
+
+# Track files: the game's own, small good ones, and ones at and past the limits.
+with open(os.path.join(HERE, "..", "assets", "tracks", "meadow.track"), "rb") as f:
+    meadow = f.read()
+box = (b"name Box\nroad_width 8\nverge_width 1\nwall_height 1\n"
+       b"point 0 0 30\npoint 0 0 60 10\npoint 100 0 60 10\npoint 100 0 0 10\npoint 0 0 0 10\n"
+       b"checkpoint 0\ncheckpoint 100\ncheckpoint 200\nstart 0 0 28 0\n")
+tracks = {
+    "meadow": meadow,
+    "box": box,
+    "box_scenery": box + b"pad 20 4\ntree 50 30 5\nhill 200 0 30 10\ncone 1 2\n# comment\r\n",
+    "ramp": box.replace(b"point 0 0 30\n", b"point 0 0 30\npoint 0 1.5 40\n"),
+    "far_square": box.replace(b"point 100 0", b"point 9999 0"),
+    "past_the_edge": box.replace(b"point 100 0 60", b"point 10001 0 60"),
+    "loops": box.replace(b"start", b"point 0 0 60 10\npoint 100 0 60 10\npoint 100 0 0 10\npoint 0 0 0 10\n" * 20 + b"start"),
+    "tight_corner": box.replace(b"point 0 0 60 10", b"point 0 0 60 4"),
+    "missing_start": box.replace(b"start 0 0 28 0\n", b""),
+}
+for name, data in tracks.items():
+    write("fuzz_track_file", name, data)
+
+
+# Sound files: RIFF/WAVE built here (not by the game's writer), good, damaged and
+# claiming more than they hold.
+def wav(channels, rate, bits, frames, fmt=1, data_bytes=None, riff=None):
+    block = channels * bits // 8
+    samples = bytes((i * 37) & 0xFF for i in range(frames * block))
+    size = len(samples) if data_bytes is None else data_bytes
+    fmt_chunk = struct.pack("<HHIIHH", fmt, channels, rate, rate * block, block, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt_chunk)) + fmt_chunk + b"data" + struct.pack("<I", size) + samples
+    return b"RIFF" + struct.pack("<I", len(body) if riff is None else riff) + body
+
+
+sounds = {
+    "mono16": wav(1, 48000, 16, 200),
+    "stereo8": wav(2, 22050, 8, 100),
+    "float32": wav(1, 44100, 32, 64, fmt=3),
+    "eight_channels": wav(8, 48000, 16, 40),
+    "forty_channels": wav(40, 48000, 16, 4),
+    "rate_1hz": wav(1, 1, 16, 20),
+    "claims_4gib": wav(1, 48000, 16, 100, data_bytes=0xFFFFFFFE, riff=0xFFFFFFFF),
+    "claims_more_channels": wav(32, 48000, 16, 2, data_bytes=0xFFFFFFC0, riff=0xFFFFFFFF),
+    "no_data_chunk": wav(1, 48000, 16, 0)[:36],
+    "zero_channels": wav(0, 48000, 16, 0) + b"\0" * 8,
+    "truncated": wav(1, 48000, 16, 100)[:60],
+    "empty": b"",
+}
+for name, data in sounds.items():
+    write("fuzz_sound_file", name, data)

@@ -4,7 +4,7 @@
 # any crash, leak, hang, sanitizer report or out-of-memory.
 #   scripts/fuzz.sh                       every target, its default time
 #   scripts/fuzz.sh TARGET [SECONDS]      one target
-# Defaults: fuzz_track_record 60 s, fuzz_preferences 20 s (FUZZ_SECONDS overrides all).
+# Default times (default_seconds below) share about 80 s; FUZZ_SECONDS overrides all.
 # New inputs go to build-fuzz/corpus/<target>/ (not into the repo); a crashing
 # input is kept as build-fuzz/artifacts/<target>-crash-*.
 set -euo pipefail
@@ -14,8 +14,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmake --preset fuzz -S "$root" >/dev/null
 cmake --build --preset fuzz
 
-declare -A default_seconds=([fuzz_track_record]=60 [fuzz_preferences]=20)
+declare -A default_seconds=([fuzz_track_record]=25 [fuzz_preferences]=10)
 targets=(fuzz_track_record fuzz_preferences)
+default_seconds[fuzz_track_file]=15; targets+=(fuzz_track_file)
+default_seconds[fuzz_sound_file]=15; targets+=(fuzz_sound_file)
 if [[ $# -ge 1 ]]; then
     targets=("$1")
     [[ $# -ge 2 ]] && FUZZ_SECONDS="$2"

@@ -225,6 +225,51 @@ void BM_FixedStep_EightKartsMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedStep_EightKartsMoving);
 
+// A step's trigger cost as a track file's gates grow (each trigger is a
+// contact test of its own): the loop with one kart driving round and n gates
+// spread along it. The track loader allows 256 checkpoints and 256 pads.
+struct GateField {
+    Engine engine;
+    PhysicsWorld* world = nullptr;
+    Rigidbody* kart = nullptr;
+
+    explicit GateField(int gates) {
+        engine.RegisterScene("Gates", [this, gates](Scene& s) {
+            BuildTrack(s.CreateObject("track").AddComponent<MeshCollider>());
+            auto& body = s.CreateObject("kart");
+            body.transform().SetPosition(OnRoad(0, 0, 0.5f));
+            auto& capsule = body.AddComponent<CapsuleCollider>();
+            capsule.radius = 0.5f;
+            capsule.height = 2;
+            capsule.direction = 2;
+            kart = &body.AddComponent<Rigidbody>();
+            for (int i = 0; i < gates; ++i) {
+                const float a = 2 * glm::pi<float>() * (i + 0.5f) / static_cast<float>(gates);
+                auto& gate = s.CreateObject("gate");
+                gate.transform().SetPosition(OnRoad(a, 0, 1));
+                // Across the road, as a track's gates stand: its local z along the road.
+                gate.transform().SetRotation(glm::angleAxis(-a, glm::vec3(0, 1, 0)));
+                auto& box = gate.AddComponent<BoxCollider>();
+                box.size = {kWidth, 4, 1};
+                box.isTrigger = true;
+            }
+        });
+        (void)engine.LoadSceneNow("Gates");
+        world = &engine.activeScene()->GetOrCreateSystem<PhysicsWorld>();
+    }
+};
+
+void BM_FixedStep_OneKartAmongGates(benchmark::State& state) {
+    GateField field(static_cast<int>(state.range(0)));
+    int step = 0;
+    for (auto _ : state) {
+        field.kart->MovePosition(OnRoad(0.002f * static_cast<float>(step), 0, 0.5f));
+        field.world->FixedStep(0.02f);
+        ++step;
+    }
+}
+BENCHMARK(BM_FixedStep_OneKartAmongGates)->Arg(24)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

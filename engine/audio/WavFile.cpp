@@ -1,8 +1,12 @@
 #include "engine/audio/WavFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <limits>
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -16,42 +20,73 @@ std::vector<float> SoundData::Channel(int channel) const {
     return out;
 }
 
+namespace {
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
 Result<SoundData> ReadSoundFile(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return Error{path + ": " + sf_strerror(nullptr)};
-    // A header can claim anything; refuse what cannot be a real recording
-    // before allocating for it.
-    constexpr sf_count_t kMaxSamples = sf_count_t{1} << 31;  // 8 GiB of floats
-    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0 ||
-        info.frames > kMaxSamples / info.channels) {
-        sf_close(file);
-        return Error{path + ": not a sound file this program can read (bad channel count, rate or length)"};
-    }
+    auto opened = SoundFileReader::Open(path);
+    if (!opened) return Error{opened.error()};
+    SoundFileReader& reader = **opened;
+    if (reader.frames() > kMaxHeldSamples / reader.channels())
+        return Error{path + ": holds more than " + std::to_string(kMaxHeldSamples) +
+                     " samples, more than a sound read whole may be"};
     SoundData data;
-    data.sampleRate = info.samplerate;
-    data.channels = info.channels;
-    data.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(file, data.samples.data(), info.frames);
-    const int err = sf_error(file);
-    std::string message = err ? sf_strerror(file) : "";
-    sf_close(file);
-    if (err) return Error{path + ": " + message};
-    data.samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
+    data.sampleRate = reader.sampleRate();
+    data.channels = reader.channels();
+    // Grown as the samples come: a short file whose header claims a long
+    // sound costs what it holds, not what it claims.
+    const auto channels = static_cast<std::size_t>(reader.channels());
+    std::vector<float> block(kReadBlockFrames * channels);
+    while (true) {
+        auto got = reader.Read(block);
+        if (!got) return Error{got.error()};
+        if (*got == 0) break;
+        const auto n = static_cast<std::size_t>(*got) * channels;
+        if (data.samples.size() + n > static_cast<std::size_t>(kMaxHeldSamples)) break;  // the header said less
+        data.samples.insert(data.samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     return data;
 }
 
 Result<std::unique_ptr<SoundFileReader>> SoundFileReader::Open(const std::string& path) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return Error{path + ": " + (err == ENOENT ? std::string("no such file") : std::strerror(err))};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string kind = KindOf(st.st_mode);
+        ::close(fd);
+        return Error{path + ": " + kind + ", not a sound file"};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return Error{path + ": " + sf_strerror(nullptr)};
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        const std::string message = sf_strerror(nullptr);
+        ::close(fd);
+        return Error{path + ": " + message};
+    }
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
         sf_close(file);
+        ::close(fd);
         return Error{path + ": not a sound file this program can read (bad channel count, rate or length)"};
     }
     std::unique_ptr<SoundFileReader> reader(new SoundFileReader());
     reader->m_Path = path;
     reader->m_File = file;
+    reader->m_Fd = fd;
     reader->m_Rate = info.samplerate;
     reader->m_Channels = info.channels;
     reader->m_Frames = info.frames;
@@ -60,6 +95,7 @@ Result<std::unique_ptr<SoundFileReader>> SoundFileReader::Open(const std::string
 
 SoundFileReader::~SoundFileReader() {
     if (m_File) sf_close(static_cast<SNDFILE*>(m_File));
+    if (m_Fd >= 0) ::close(m_Fd);
 }
 
 Result<int> SoundFileReader::Read(std::span<float> interleaved) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -101,6 +102,23 @@ private:
         if (list.size() >= kMaxTrackItems) return Fail(line, "more than " + std::to_string(kMaxTrackItems) + " entries of one kind");
         return std::nullopt;
     }
+    std::optional<engine::Error> Triggers(const std::vector<TrackMarker>& list, int line, const char* what) const {
+        if (list.size() >= kMaxTrackTriggers)
+            return Fail(line, "more than " + std::to_string(kMaxTrackTriggers) + " " + what + " (each one costs a "
+                                  "contact test every step)");
+        return std::nullopt;
+    }
+
+    // Coordinates that lie beyond kMaxTrackExtent of the origin (a hill's
+    // foot counts by its edge, scenery by its top).
+    std::optional<engine::Error> InsideWorld(std::string_view key, int line, std::initializer_list<float> values) const {
+        for (float v : values)
+            if (std::abs(v) > kMaxTrackExtent)
+                return Fail(line, "'" + std::string(key) + "' reaches beyond " +
+                                      std::to_string(static_cast<int>(kMaxTrackExtent)) +
+                                      " units from the origin (the world's edge)");
+        return std::nullopt;
+    }
 
     std::optional<engine::Error> Statement(const std::vector<std::string_view>& w, int line) {
         if (w.empty()) return std::nullopt;
@@ -132,17 +150,20 @@ private:
             if (auto e = Numbers(w, line, 3, 1, v, "x y z and an optional corner radius")) return e;
             const float radius = v.size() > 3 ? v[3] : 0;
             if (radius < 0) return Fail(line, "a corner radius must not be below 0");
+            if (auto e = InsideWorld(key, line, {v[0], v[1], v[2]})) return e;
             m_Track.centre.push_back({{v[0], v[1], v[2]}, radius, line});
             return std::nullopt;
         }
         if (key == "checkpoint") {
             if (auto e = Room(m_Track.checkpoints, line)) return e;
+            if (auto e = Triggers(m_Track.checkpoints, line, "checkpoints")) return e;
             if (auto e = Numbers(w, line, 1, 0, v, "one distance along the centre line")) return e;
             m_Track.checkpoints.push_back({v[0], 0, line});
             return std::nullopt;
         }
         if (key == "pad") {
             if (auto e = Room(m_Track.speedPads, line)) return e;
+            if (auto e = Triggers(m_Track.speedPads, line, "speed pads")) return e;
             if (auto e = Numbers(w, line, 2, 0, v, "a distance along the centre line and a length")) return e;
             if (!(v[1] > 0)) return Fail(line, "a speed pad's length must be above 0");
             m_Track.speedPads.push_back({v[0], v[1], line});
@@ -151,6 +172,7 @@ private:
         if (key == "start") {
             if (auto e = Once(key, line)) return e;
             if (auto e = Numbers(w, line, 4, 0, v, "x y z and a heading in degrees")) return e;
+            if (auto e = InsideWorld(key, line, {v[0], v[1], v[2]})) return e;
             m_Track.startPosition = {v[0], v[1], v[2]};
             m_Track.startYaw = v[3];
             return std::nullopt;
@@ -161,6 +183,8 @@ private:
             if (key == "hill") {
                 if (auto e = Numbers(w, line, 4, 0, v, "x z, a radius and a height")) return e;
                 if (!(v[2] > 0) || !(v[3] > 0)) return Fail(line, "a hill's radius and height must be above 0");
+                if (auto e = InsideWorld(key, line, {v[0] - v[2], v[0] + v[2], v[1] - v[2], v[1] + v[2], v[3]}))
+                    return e;
                 m_Track.scenery.push_back({Kind::Hill, {v[0], v[1]}, v[2], v[3]});
                 return std::nullopt;
             }
@@ -168,6 +192,7 @@ private:
             const bool tree = key == "tree";
             const float height = v.size() > 2 ? v[2] : (tree ? 6.0f : 0.8f);
             if (!(height > 0)) return Fail(line, "a height must be above 0");
+            if (auto e = InsideWorld(key, line, {v[0], v[1], height})) return e;
             m_Track.scenery.push_back({tree ? Kind::Tree : Kind::Cone, {v[0], v[1]}, 0, height});
             return std::nullopt;
         }
@@ -226,7 +251,12 @@ engine::Result<TrackData> ParseTrack(std::string_view text, const std::string& s
 engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path) {
     const std::string source = path.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return engine::Error{source + ": no such track file"};
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::directory)
+        return engine::Error{source + ": a folder, not a track file"};
+    if (std::filesystem::exists(status) && status.type() != std::filesystem::file_type::regular)
+        return engine::Error{source + ": not a regular file, so not a track file"};
+    if (status.type() != std::filesystem::file_type::regular) return engine::Error{source + ": no such track file"};
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return engine::Error{source + ": cannot read the track file (" + ec.message() + ")"};
     if (size > kMaxTrackFileBytes) return engine::Error{source + ": the file is larger than 1 MiB"};

@@ -58,7 +58,22 @@ struct TrackData {
 // Limits that keep a hostile file from costing memory or time.
 inline constexpr std::size_t kMaxTrackFileBytes = 1 << 20;
 inline constexpr std::size_t kMaxTrackItems = 10000;  // points, markers or scenery items each
-inline constexpr float kMaxTrackCoordinate = 100000;  // world units
+inline constexpr float kMaxTrackCoordinate = 100000;  // world units, any number in the file
+// Limits that keep a file the parser accepts one the game can run.
+// Everything stands within this distance of the origin on each axis (world
+// units): a float there still resolves 1/1024 of a unit, a tenth of the
+// physics' contact skin (0.01); at the 100000 a number may hold, its step is
+// 1/128, and contacts jitter.
+inline constexpr float kMaxTrackExtent = 10000;
+// The rounded centre line's length (world units). Each sample of it (every
+// 1.5 units) gives a wall 6 triangles, and Bullet's mesh tree numbers
+// triangles in 21 bits (2,097,152 a mesh): past 524,288 units the tree walk
+// reads out of bounds. 20000 is a lap of about 19 minutes at top speed, 25
+// times the real tracks' 400-900 units, and meshes of about 13 MB.
+inline constexpr float kMaxTrackLength = 20000;
+// Checkpoints and speed pads each. Every one is a trigger with a contact test
+// of its own in each fixed step; a long track needs a few dozen.
+inline constexpr std::size_t kMaxTrackTriggers = 256;
 
 // Parses the text of a track file; `source` names it in every error.
 // Checks the statements and the geometry (corners that fit their segments,

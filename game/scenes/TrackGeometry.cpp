@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace game {
 namespace {
@@ -166,11 +167,22 @@ engine::Result<CentreLine> BuildCentreLine(const TrackData& track) {
     }
 
     std::vector<glm::vec3> dense;
+    // Measured as the line is drawn, so that a file looping round and round
+    // is refused before it is resampled into millions of samples.
+    double drawn = 0;
+    auto tooLong = [&](std::size_t from, int line) -> std::optional<engine::Error> {
+        for (std::size_t k = std::max<std::size_t>(from, 1); k < dense.size(); ++k) drawn += glm::length(dense[k] - dense[k - 1]);
+        if (drawn <= kMaxTrackLength) return std::nullopt;
+        return Fail(track, line, "the centre line is longer than " + std::to_string(static_cast<int>(kMaxTrackLength)) +
+                                     " units by this point");
+    };
     for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t from = dense.size();
         const glm::vec3 prev = pts[(i + n - 1) % n].position, cur = pts[i].position, next = pts[(i + 1) % n].position;
         const Corner& c = corners[i];
         if (c.tangent <= 0) {
             dense.push_back(cur);
+            if (auto e = tooLong(from, pts[i].line)) return *e;
             continue;
         }
         const glm::vec3 in = glm::mix(cur, prev, c.tangent / segment[(i + n - 1) % n]);
@@ -185,7 +197,13 @@ engine::Result<CentreLine> BuildCentreLine(const TrackData& track) {
             const glm::vec2 p = centre + Rotate2(arm, c.turn * f);
             dense.push_back({p.x, glm::mix(in.y, out.y, f), p.y});
         }
+        if (auto e = tooLong(from, pts[i].line)) return *e;
     }
+    // The closing piece, from the last point back to the start/finish line.
+    drawn += glm::length(dense.front() - dense.back());
+    if (drawn > kMaxTrackLength)
+        return Fail(track, pts[0].line, "the centre line is longer than " +
+                                            std::to_string(static_cast<int>(kMaxTrackLength)) + " units");
     return CentreLine(std::move(dense));
 }
 

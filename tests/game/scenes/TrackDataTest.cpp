@@ -1,5 +1,7 @@
 // The track file: what a good file gives, and a clear error naming the file
 // and the line for every way a file can be wrong.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -187,7 +189,13 @@ TEST(TrackDataTest, FilesAreReadFromDiskAndAMissingOneIsNamed) {
 
     auto dir = game::LoadTrackFile(folder.path());
     ASSERT_FALSE(dir.ok());
-    EXPECT_THAT(dir.error(), HasSubstr("no such track file"));
+    EXPECT_EQ(dir.error(), folder.path().string() + ": a folder, not a track file");
+
+    const auto fifo = folder.path() / "pipe.track";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto pipe = game::LoadTrackFile(fifo);
+    ASSERT_FALSE(pipe.ok());
+    EXPECT_EQ(pipe.error(), fifo.string() + ": not a regular file, so not a track file");
 
     const auto bad = folder.path() / "bad.track";
     testing_support::TempFolder::Write(bad, Rectangle("pad x 4\n"));
