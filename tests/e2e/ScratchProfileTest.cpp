@@ -1,0 +1,93 @@
+// The singer's races leave the player's data alone: run the real executable
+// with a home folder and a temp folder of the test's own, and look at what
+// is left in them afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/ScratchProfile.h"
+#include "tests/support/RunNotekart.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testing_support::ProcessRun;
+using testing_support::RunNotekart;
+
+std::vector<std::string> Contents(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) found.push_back(e.path().string());
+    return found;
+}
+
+class ScratchProfileTest : public ::testing::Test {
+protected:
+    testing_support::TempFolder folder;
+    std::filesystem::path home = folder.path() / "home";
+    std::filesystem::path tmp = folder.path() / "tmp";
+    void SetUp() override {
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(tmp);
+    }
+    // The player's home, XDG folders at their defaults under it, and no display.
+    std::string Environment() const {
+        return "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME=" + home.string() +
+               " TMPDIR=" + tmp.string();
+    }
+};
+
+TEST_F(ScratchProfileTest, ASingersRaceWritesNothingUnderHomeAndRemovesItsScratchFolder) {
+    ProcessRun run = RunNotekart("--headless --singer --laps 1", Environment());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("best race ever "), std::string::npos) << run.output;
+    EXPECT_EQ(Contents(home), std::vector<std::string>{}) << "the player's data is untouched";
+    EXPECT_EQ(Contents(tmp), std::vector<std::string>{}) << "the scratch profile is gone at exit";
+
+    // A folder named on the command line is kept: the next race there sees the record.
+    const auto kept = folder.path() / "kept";
+    ASSERT_EQ(RunNotekart("--headless --singer --laps 1 --data-dir " + kept.string(), Environment()).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(kept / "BinaryTrackRecordData"));
+    EXPECT_EQ(Contents(home), std::vector<std::string>{});
+}
+
+TEST(ScratchProfileChoice, OnlyTheSingersRacesWithoutADataFolderUseOne) {
+    const struct {
+        std::vector<std::string> args;
+        bool scratch;
+    } cases[] = {
+        {{"--headless", "--singer"}, true},
+        {{"--demo"}, true},
+        {{"--headless", "--singer", "--data-dir", "/tmp/kept"}, false},
+        {{"--demo", "--data-dir", "/tmp/kept"}, false},
+        // The player's own voice, recorded: the player's races.
+        {{"--headless", "--mic-file", "take.wav"}, false},
+        {{}, false},
+        {{"--headless", "--frames", "10"}, false},
+    };
+    for (const auto& c : cases) {
+        auto options = app::ParseCommandLine(c.args);
+        ASSERT_TRUE(options.ok()) << options.error();
+        EXPECT_EQ(app::NeedsScratchProfile(*options), c.scratch) << testing::PrintToString(c.args);
+    }
+}
+
+TEST(ScratchProfileChoice, TheFolderIsFreshAndGoesWithTheProfile) {
+    std::filesystem::path path;
+    {
+        auto a = app::ScratchProfile::Create();
+        auto b = app::ScratchProfile::Create();
+        ASSERT_TRUE(a.ok() && b.ok());
+        EXPECT_NE(a->path(), b->path());
+        EXPECT_TRUE(std::filesystem::is_empty(a->path()));
+        path = a->path();
+        std::filesystem::create_directories(path / "BinaryTrackRecordData");
+        app::ScratchProfile moved(std::move(a.value()));
+        EXPECT_EQ(moved.path(), path);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
