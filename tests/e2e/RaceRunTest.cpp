@@ -5,6 +5,7 @@
 // the executable itself.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -217,12 +218,31 @@ TEST_F(RaceRunTest, ARecordingOfSilenceEndsWithExitOneAndTheReason) {
                                                   " --max-seconds 30 --laps 2 --data-dir " +
                                                   (folder.path() / "d").string());
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("did not finish within 30 s of game time"), std::string::npos) << run.output;
+    // Over when the recording is, not at the time limit.
+    EXPECT_NE(run.output.find("the recording ended at 5.0 s, lap 0 of 2"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("did not finish within 30 s"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("never moved"), std::string::npos) << run.output;
 
     const auto missing = testing_support::RunNotekart("--headless --mic-file " + (folder.path() / "none.wav").string());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("none.wav"), std::string::npos) << missing.output;
+}
+
+// The first note shown is G4: a 10 s recording of it drives the kart over
+// the line and some way on, then the kart rolls to a stop short of the finish.
+TEST_F(RaceRunTest, ARecordingThatEndsBeforeTheRaceEndsTheRunWithTheReason) {
+    const auto wav = folder.path() / "g4.wav";
+    constexpr int kRate = 48000;
+    std::vector<float> tone(kRate * 10);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 392.0 * static_cast<double>(i) / kRate));
+    ASSERT_TRUE(engine::WriteWav(wav.string(), tone, 1, kRate).ok());
+    const RaceRun run = RunRace({"--headless", "--mic-file", wav.string(), "--laps", "1", "--data-dir",
+                                 (folder.path() / "d").string()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("the recording ended at 10.0 s, lap 1 of 1"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("never moved"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.Lines("race ").empty()) << run.out;
 }
 
 TEST_F(RaceRunTest, TheTraceOfARaceFillsEveryColumnOnceTheRaceRuns) {
