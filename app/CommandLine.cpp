@@ -34,6 +34,8 @@ std::string UsageText() {
            "  --data-dir DIR       keep settings and records in DIR instead of the XDG folders\n"
            "  --screenshot FILE    draw --frames frames (default 5) in a window, save the last as PNG, exit\n"
            "  --listen MODE        hear the voice the classic way or the precise way (kept as the setting)\n"
+           "  --verbose            show every log line on the terminal, not only warnings and errors\n"
+           "                       (the log file notekart.log in the data folder always has them all)\n"
            "  --help               show this text\n"
            "  --version            show the version\n" +
            RaceUsageText() +
@@ -143,6 +145,8 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--windowed") {
             o.windowed = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return engine::Error{v.error()};

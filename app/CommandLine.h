@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::string> recordsFile;  // Mode::Records: one file instead of the data folder's
     bool headless = false;
     bool windowed = false;  // keep a window instead of going full screen at start-up
+    bool verbose = false;   // every log line on the terminal, not only warnings and errors
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run
     std::optional<std::string> dataDir;

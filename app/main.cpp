@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::Options& options = *parsed;
+    // The log file keeps every line; the terminal is for what a person must
+    // see: warnings, errors and the run's own results (printed, not logged).
+    if (!options.verbose) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
     switch (options.mode) {
         case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
