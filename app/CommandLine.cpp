@@ -25,7 +25,7 @@ engine::Result<Options> ParseRecords(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: notekart [options]\n"
            "\n"
-           "  (no options)         play in a window\n"
+           "  (no options)         play in a window; without a display, watch the singer race headless\n"
            "  --headless           run the game without a window or sound device\n"
            "  --windowed           play in a window rather than full screen\n"
            "  --frames N           stop after N frames (headless: default 600)\n"

@@ -53,6 +53,21 @@ TEST_F(ScratchProfileTest, ASingersRaceWritesNothingUnderHomeAndRemovesItsScratc
     EXPECT_EQ(Contents(home), std::vector<std::string>{});
 }
 
+// The first command a newcomer types, on a machine without a display.
+TEST_F(ScratchProfileTest, WithoutADisplayAndOptionsTheSingerRacesAndTheLastLineSaysHowToPlay) {
+    ProcessRun run = RunNotekart("", Environment());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("running headless instead"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nlap 1 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nbest race ever "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("of game time"), std::string::npos) << "not frames of a menu: " << run.output;
+    const auto lastLine = run.output.substr(run.output.rfind('\n', run.output.size() - 2) + 1);
+    EXPECT_NE(lastLine.find("to play yourself, start notekart where a display is available"), std::string::npos)
+        << lastLine;
+    EXPECT_EQ(Contents(home), std::vector<std::string>{}) << "the singer's race is not the player's";
+    EXPECT_EQ(Contents(tmp), std::vector<std::string>{});
+}
+
 TEST(ScratchProfileChoice, OnlyTheSingersRacesWithoutADataFolderUseOne) {
     const struct {
         std::vector<std::string> args;
