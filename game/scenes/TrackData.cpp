@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/core/FileKind.h"
 #include "engine/core/Log.h"
 #include "game/scenes/TrackGeometry.h"
 
@@ -226,7 +227,11 @@ engine::Result<TrackData> ParseTrack(std::string_view text, const std::string& s
 engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path) {
     const std::string source = path.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return engine::Error{source + ": no such track file"};
+    // Looked at, not opened: a named pipe would hold the start until a writer came.
+    if (const engine::FileKind kind = engine::KindOfFile(path); kind != engine::FileKind::Regular)
+        return engine::Error{source + (kind == engine::FileKind::Missing
+                                           ? std::string(": no such track file")
+                                           : std::string(": ") + engine::Describe(kind) + ", not a track file")};
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return engine::Error{source + ": cannot read the track file (" + ec.message() + ")"};
     if (size > kMaxTrackFileBytes) return engine::Error{source + ": the file is larger than 1 MiB"};

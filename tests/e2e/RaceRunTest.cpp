@@ -4,6 +4,7 @@
 // Most run in this process (RunHeadlessRace, as notekart calls it); a few run
 // the executable itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -243,6 +244,27 @@ TEST_F(RaceRunTest, ARecordingThatEndsBeforeTheRaceEndsTheRunWithTheReason) {
     EXPECT_NE(run.err.find("the recording ended at 10.0 s, lap 1 of 1"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("never moved"), std::string::npos) << run.err;
     EXPECT_TRUE(run.Lines("race ").empty()) << run.out;
+}
+
+// A folder was "System error : No such file or directory"; a named pipe would
+// wait for a writer. One line each, saying what the path is.
+TEST_F(RaceRunTest, AFolderOrANamedPipeAsTheRecordingIsNamedInOneLine) {
+    const auto dir = folder.path() / "takes";
+    std::filesystem::create_directories(dir);
+    const auto pipe = folder.path() / "take.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path path;
+        const char* what;
+    } cases[] = {{dir, "a folder"}, {pipe, "a named pipe (FIFO)"}};
+    for (const auto& c : cases) {
+        // timeout: a run that waits on the pipe fails instead of holding the suite.
+        const auto run = testing_support::RunNotekart("--headless --mic-file " + c.path.string() + " --data-dir " +
+                                                          (folder.path() / "d").string(),
+                                                      "timeout 60");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(run.output, "notekart: " + c.path.string() + ": " + c.what + ", not a recording (--mic-file)\n");
+    }
 }
 
 TEST_F(RaceRunTest, TheTraceOfARaceFillsEveryColumnOnceTheRaceRuns) {

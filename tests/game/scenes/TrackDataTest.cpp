@@ -187,7 +187,7 @@ TEST(TrackDataTest, FilesAreReadFromDiskAndAMissingOneIsNamed) {
 
     auto dir = game::LoadTrackFile(folder.path());
     ASSERT_FALSE(dir.ok());
-    EXPECT_THAT(dir.error(), HasSubstr("no such track file"));
+    EXPECT_EQ(dir.error(), folder.path().string() + ": a folder, not a track file");
 
     const auto bad = folder.path() / "bad.track";
     testing_support::TempFolder::Write(bad, Rectangle("pad x 4\n"));
