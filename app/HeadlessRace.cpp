@@ -111,17 +111,15 @@ bool HeadlessRace::RecordingOver() {
 
 std::string HeadlessRace::WhyNotFinished() const {
     const game::RaceStatus s = status();
-    std::string why;
+    const bool recordingEnded = m_Instruments.recording && m_Instruments.recording->finished();
     char head[96];
-    if (m_Instruments.recording && m_Instruments.recording->finished()) {
+    if (recordingEnded)
         std::snprintf(head, sizeof head, "the recording ended at %.1f s", m_Instruments.recording->position());
-        why = head;
-        if (s.lapTotal > 0) why += ", lap " + std::to_string(s.lap) + " of " + std::to_string(s.lapTotal);
-    } else {
+    else
         std::snprintf(head, sizeof head, "the race did not finish within %g s of game time", m_Options.race.maxSeconds);
-        why = head;
-        if (s.lapTotal > 0) why += ": lap " + std::to_string(s.lap) + " of " + std::to_string(s.lapTotal);
-    }
+    std::string why = head;
+    if (s.lapTotal > 0)
+        why += (recordingEnded ? ", lap " : ": lap ") + std::to_string(s.lap) + " of " + std::to_string(s.lapTotal);
     if (s.nextCheckpoint) why += ", next checkpoint " + std::to_string(*s.nextCheckpoint);
     if (!m_Parts.kart) why += "; the scene has no kart";
     else if (!m_KartMoved) why += "; the kart never moved: nothing it heard was the note shown";
