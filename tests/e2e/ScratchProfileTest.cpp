@@ -3,6 +3,7 @@
 // is left in them afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,21 @@ TEST_F(ScratchProfileTest, ASingersRaceWritesNothingUnderHomeAndRemovesItsScratc
     ASSERT_EQ(RunNotekart("--headless --singer --laps 1 --data-dir " + kept.string(), Environment()).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(kept / "BinaryTrackRecordData"));
     EXPECT_EQ(Contents(home), std::vector<std::string>{});
+}
+
+// The demo plays in the window and stores its choices as a player's would:
+// into its scratch profile. Needs a display (the suite runs under Xvfb).
+TEST_F(ScratchProfileTest, TheDemoInTheWindowLeavesThePlayersFoldersAlone) {
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display)) GTEST_SKIP() << "no display; run under xvfb-run";
+    const std::string environment = "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME SDL_AUDIODRIVER=dummy HOME=" +
+                                    home.string() + " TMPDIR=" + tmp.string();
+    ProcessRun run = RunNotekart("--demo --windowed --frames 60", environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(home / ".config" / "notekart"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".local" / "share" / "notekart"));
+    for (const auto& left : Contents(tmp))
+        EXPECT_EQ(left.find("notekart"), std::string::npos) << left << " outlived the run";
 }
 
 // The first command a newcomer types, on a machine without a display.
