@@ -24,9 +24,8 @@ engine::Result<RaceInstruments> InstallRaceInstruments(engine::Engine& engine, c
     if (race.micFile) {
         // Said here in one line: the sound library names a folder "No such
         // file", and would wait on a named pipe for a writer.
-        if (const auto kind = engine::KindOfFile(*race.micFile);
-            kind != engine::FileKind::Regular && kind != engine::FileKind::Missing)
-            return engine::Error{*race.micFile + ": " + engine::Describe(kind) + ", not a recording (--mic-file)"};
+        if (auto file = engine::RequireRegularFile(*race.micFile, "recording"); !file)
+            return engine::Error{file.error()};
         // Game time: the recording lines up with the race, and a paused game hears silence.
         auto recording = engine::WavCapture::Open(*race.micFile, engine::WavCapture::Clock::Game, /*loop=*/false);
         if (!recording) return engine::Error{recording.error()};

@@ -1,5 +1,7 @@
 #include "engine/core/FileKind.h"
 
+#include <string>
+
 namespace engine {
 
 FileKind KindOfFile(const std::filesystem::path& path) {
@@ -29,6 +31,13 @@ const char* Describe(FileKind kind) {
         case FileKind::Other: break;
     }
     return "not a regular file";
+}
+
+Status RequireRegularFile(const std::filesystem::path& path, std::string_view noun) {
+    const FileKind kind = KindOfFile(path);
+    if (kind == FileKind::Regular) return Ok{};
+    if (kind == FileKind::Missing) return Error{path.string() + ": no such " + std::string(noun)};
+    return Error{path.string() + ": " + Describe(kind) + ", not a " + std::string(noun)};
 }
 
 }  // namespace engine

@@ -228,10 +228,7 @@ engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path) {
     const std::string source = path.string();
     std::error_code ec;
     // Looked at, not opened: a named pipe would hold the start until a writer came.
-    if (const engine::FileKind kind = engine::KindOfFile(path); kind != engine::FileKind::Regular)
-        return engine::Error{source + (kind == engine::FileKind::Missing
-                                           ? std::string(": no such track file")
-                                           : std::string(": ") + engine::Describe(kind) + ", not a track file")};
+    if (auto file = engine::RequireRegularFile(path, "track file"); !file) return engine::Error{file.error()};
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return engine::Error{source + ": cannot read the track file (" + ec.message() + ")"};
     if (size > kMaxTrackFileBytes) return engine::Error{source + ": the file is larger than 1 MiB"};

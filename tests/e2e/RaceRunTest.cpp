@@ -226,7 +226,7 @@ TEST_F(RaceRunTest, ARecordingOfSilenceEndsWithExitOneAndTheReason) {
 
     const auto missing = testing_support::RunNotekart("--headless --mic-file " + (folder.path() / "none.wav").string());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.output.find("none.wav"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("none.wav: no such recording"), std::string::npos) << missing.output;
 }
 
 // The first note shown is G4: a 10 s recording of it drives the kart over
@@ -246,8 +246,9 @@ TEST_F(RaceRunTest, ARecordingThatEndsBeforeTheRaceEndsTheRunWithTheReason) {
     EXPECT_TRUE(run.Lines("race ").empty()) << run.out;
 }
 
-// A folder was "System error : No such file or directory"; a named pipe would
-// wait for a writer. One line each, saying what the path is.
+// A folder was "System error : No such file or directory" (analyze: "Format
+// not recognised"); a named pipe waited for a writer. One line each, saying
+// what the path is, for a race and for analyze.
 TEST_F(RaceRunTest, AFolderOrANamedPipeAsTheRecordingIsNamedInOneLine) {
     const auto dir = folder.path() / "takes";
     std::filesystem::create_directories(dir);
@@ -257,14 +258,14 @@ TEST_F(RaceRunTest, AFolderOrANamedPipeAsTheRecordingIsNamedInOneLine) {
         std::filesystem::path path;
         const char* what;
     } cases[] = {{dir, "a folder"}, {pipe, "a named pipe (FIFO)"}};
-    for (const auto& c : cases) {
-        // timeout: a run that waits on the pipe fails instead of holding the suite.
-        const auto run = testing_support::RunNotekart("--headless --mic-file " + c.path.string() + " --data-dir " +
-                                                          (folder.path() / "d").string(),
-                                                      "timeout 60");
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_EQ(run.output, "notekart: " + c.path.string() + ": " + c.what + ", not a recording (--mic-file)\n");
-    }
+    const std::string race = "--headless --data-dir " + (folder.path() / "d").string() + " --mic-file ";
+    for (const std::string& command : {race, std::string("analyze ")})
+        for (const auto& c : cases) {
+            // timeout: a run that waits on the pipe fails instead of holding the suite.
+            const auto run = testing_support::RunNotekart(command + c.path.string(), "timeout 60");
+            EXPECT_EQ(run.exitCode, 1) << command << run.output;
+            EXPECT_EQ(run.output, "notekart: " + c.path.string() + ": " + c.what + ", not a recording\n") << command;
+        }
 }
 
 TEST_F(RaceRunTest, TheTraceOfARaceFillsEveryColumnOnceTheRaceRuns) {

@@ -54,4 +54,17 @@ TEST(FileKindTest, EachKindIsNamedAndSymlinksAreFollowed) {
     ::close(sock);
 }
 
+TEST(FileKindTest, RequireRegularFileSaysWhatStandsThereInOneLine) {
+    testing_support::TempFolder temp;
+    std::ofstream(temp / "meadow.track") << "track";
+    std::filesystem::create_directories(temp / "folder");
+    EXPECT_TRUE(engine::RequireRegularFile(temp / "meadow.track", "track file").ok());
+    const auto missing = engine::RequireRegularFile(temp / "none.track", "track file");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), (temp / "none.track").string() + ": no such track file");
+    const auto folder = engine::RequireRegularFile(temp / "folder", "recording");
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error(), (temp / "folder").string() + ": a folder, not a recording");
+}
+
 }  // namespace
