@@ -25,15 +25,17 @@ engine::Result<Options> ParseRecords(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: notekart [options]\n"
            "\n"
-           "  (no options)         play in a window\n"
+           "  (no options)         play in a window; without a display, watch the singer race headless\n"
            "  --headless           run the game without a window or sound device\n"
            "  --windowed           play in a window rather than full screen\n"
            "  --frames N           stop after N frames (headless: default 600)\n"
-           "  --frame-ms MS        length of one simulated headless frame in ms (default 16.667)\n"
+           "  --frame-ms MS        length of one simulated headless frame, 1-100 ms (default 16.667)\n"
            "  --seed N             seed of the random draws (headless runs repeat exactly)\n"
            "  --data-dir DIR       keep settings and records in DIR instead of the XDG folders\n"
            "  --screenshot FILE    draw --frames frames (default 5) in a window, save the last as PNG, exit\n"
            "  --listen MODE        hear the voice the classic way or the precise way (kept as the setting)\n"
+           "  --verbose            show every log line on the terminal, not only warnings and errors\n"
+           "                       (the log file notekart.log in the data folder always has them all)\n"
            "  --help               show this text\n"
            "  --version            show the version\n" +
            RaceUsageText() +
@@ -143,6 +145,8 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--windowed") {
             o.windowed = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return engine::Error{v.error()};
@@ -152,8 +156,9 @@ engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
             auto v = value("a frame length in milliseconds");
             if (!v) return engine::Error{v.error()};
             double ms = 0;
-            if (!ParseNumber(*v, ms) || !(ms > 0) || ms > 1000)
-                return engine::Error{"--frame-ms needs a length between 0 and 1000 ms, not \"" + *v + "\""};
+            if (!ParseNumber(*v, ms) || !(ms >= kMinFrameMs) || !(ms <= kMaxFrameMs))
+                return engine::Error{"--frame-ms needs a length from " + std::to_string(kMinFrameMs) + " to " +
+                                     std::to_string(kMaxFrameMs) + " ms, not \"" + *v + "\""};
             o.frameSeconds = ms / 1000.0;
         } else if (a == "--seed") {
             auto v = value("a number");

@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::string> recordsFile;  // Mode::Records: one file instead of the data folder's
     bool headless = false;
     bool windowed = false;  // keep a window instead of going full screen at start-up
+    bool verbose = false;   // every log line on the terminal, not only warnings and errors
     int frames = -1;               // -1: until quit (windowed) / 600 frames (headless)
     double frameSeconds = 1.0 / 60.0;  // simulated frame length of a headless run
     std::optional<std::string> dataDir;
@@ -41,6 +42,15 @@ struct Options {
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 std::string AnalyzeUsageText();
+
+// Simulated frame lengths --frame-ms accepts, ms. Shorter frames once made a
+// run that never ended: at 1e-300 ms game time does not advance at all, and
+// below 1 ms a 900 s race needs a million frames or more. Longer ones run
+// five fixed steps and more per frame, where a frame's input and its note
+// lose their meaning, and past a third of a second the engine's cap on a
+// frame's game time would silently shorten them. Displays run at 4-50 ms.
+inline constexpr int kMinFrameMs = 1;
+inline constexpr int kMaxFrameMs = 100;
 
 // Picture sizes --plot-size accepts, pixels a side.
 inline constexpr int kMinPlotSide = 200;

@@ -20,6 +20,10 @@ using KartGame::KartSystems::StaffReading;
 
 // A kart slower than this is standing, world units per second.
 constexpr float kStandingSpeed = 0.5f;
+// Game time a kart may coast on after its recording ended, s: it may still
+// roll over the line, but with nothing more to hear it comes to rest within
+// a few seconds, and a run must not wait for the time limit.
+constexpr double kCoastAfterRecording = 30.0;
 
 std::string Seconds(std::optional<float> s) {
     if (!s) return "-";
@@ -97,12 +101,25 @@ void HeadlessRace::ReportLaps() {
         std::fprintf(m_Out, "lap %zu %s\n", m_LapsReported + 1, Seconds(s.lapTimes[m_LapsReported]).c_str());
 }
 
+bool HeadlessRace::RecordingOver() {
+    if (!m_Instruments.recording || !m_Instruments.recording->finished()) return false;
+    const double now = m_Engine->time().timeAsDouble();
+    if (!m_RecordingEndedAt) m_RecordingEndedAt = now;
+    const bool standing = !m_Parts.kart || glm::length(m_Parts.kart->Velocity()) <= kStandingSpeed;
+    return standing || now - *m_RecordingEndedAt >= kCoastAfterRecording;
+}
+
 std::string HeadlessRace::WhyNotFinished() const {
     const game::RaceStatus s = status();
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", m_Options.race.maxSeconds);
-    std::string why = std::string("the race did not finish within ") + limit + " s of game time";
-    if (s.lapTotal > 0) why += ": lap " + std::to_string(s.lap) + " of " + std::to_string(s.lapTotal);
+    const bool recordingEnded = m_Instruments.recording && m_Instruments.recording->finished();
+    char head[96];
+    if (recordingEnded)
+        std::snprintf(head, sizeof head, "the recording ended at %.1f s", m_Instruments.recording->position());
+    else
+        std::snprintf(head, sizeof head, "the race did not finish within %g s of game time", m_Options.race.maxSeconds);
+    std::string why = head;
+    if (s.lapTotal > 0)
+        why += (recordingEnded ? ", lap " : ": lap ") + std::to_string(s.lap) + " of " + std::to_string(s.lapTotal);
     if (s.nextCheckpoint) why += ", next checkpoint " + std::to_string(*s.nextCheckpoint);
     if (!m_Parts.kart) why += "; the scene has no kart";
     else if (!m_KartMoved) why += "; the kart never moved: nothing it heard was the note shown";
@@ -115,7 +132,8 @@ std::string HeadlessRace::WhyNotFinished() const {
 }
 
 int HeadlessRace::RunToEnd(std::FILE* err) {
-    while (!finished() && m_Engine->time().timeAsDouble() < m_Options.race.maxSeconds && !m_Engine->quitRequested())
+    while (!finished() && m_Engine->time().timeAsDouble() < m_Options.race.maxSeconds &&
+           !m_Engine->quitRequested() && !RecordingOver())
         Frame();
     const game::RaceStatus s = status();
     int code = 0;

@@ -8,6 +8,7 @@
 // read the clock: the same seed and arguments print the same lines.
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/RaceInstruments.h"
@@ -30,7 +31,8 @@ public:
     void Frame();
     // The "Menu" button goes down in the next frame: pauses or resumes.
     void TapMenu();
-    // Frames until the race is over or max-seconds of game time have passed;
+    // Frames until the race is over, max-seconds of game time have passed or
+    // the --mic-file recording has ended (and the kart has come to rest);
     // prints the result and returns the exit code (0 finished, 1 not, with the
     // reason on `err`).
     int RunToEnd(std::FILE* err);
@@ -45,6 +47,8 @@ private:
     void ReportNote();
     void ReportLaps();
     std::string WhyNotFinished() const;
+    // The recording has nothing more to say and the kart has stopped rolling.
+    bool RecordingOver();
 
     Options m_Options;
     std::FILE* m_Out;
@@ -54,6 +58,7 @@ private:
     KartGame::KartSystems::StaffReading m_LastNote;
     std::size_t m_LapsReported = 0;
     bool m_KartMoved = false;
+    std::optional<double> m_RecordingEndedAt;  // game time, s
 };
 
 // notekart --headless --singer / --mic-file: the exit code.

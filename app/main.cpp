@@ -11,6 +11,7 @@
 #include "app/PlatformSetup.h"
 #include "app/RaceInstruments.h"
 #include "app/RecordsCommand.h"
+#include "app/ScratchProfile.h"
 #include "app/ServicesSetup.h"
 #include "app/WindowedRun.h"
 #include "app/scoreboard/ScoreboardCommand.h"
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "notekart: %s\n", parsed.error().c_str());
         return 2;
     }
-    const app::Options& options = *parsed;
+    app::Options& options = *parsed;
+    // The log file keeps every line; the terminal is for what a person must
+    // see: warnings, errors and the run's own results (printed, not logged).
+    if (!options.verbose) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
     switch (options.mode) {
         case app::Options::Mode::Help: std::fputs(app::UsageText().c_str(), stdout); return 0;
         case app::Options::Mode::Version: std::printf("notekart %s\n", NOTEKART_VERSION); return 0;
@@ -89,8 +93,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "notekart: cannot take a screenshot in a headless run (drop --headless)\n");
         return 1;
     }
+    // Declared before any engine, so the folder outlives every file kept in it.
+    auto scratch = app::UseScratchProfileIfNeeded(options);
+    if (!scratch) {
+        std::fprintf(stderr, "notekart: %s\n", scratch.error().c_str());
+        return 1;
+    }
     if (!options.headless)
         if (auto windowed = app::RunWindowed(options)) return *windowed;
+    if (args.empty()) {
+        // The first command a newcomer types, on a machine without a display:
+        // show the game racing rather than 600 frames of a menu nobody sees.
+        options.race.singer = true;
+        auto singersProfile = app::UseScratchProfileIfNeeded(options);
+        if (!singersProfile) {
+            std::fprintf(stderr, "notekart: %s\n", singersProfile.error().c_str());
+            return 1;
+        }
+        const int code = app::RunHeadlessRace(options, stdout, stderr);
+        std::printf("notekart: that was the built-in singer; to play yourself, start notekart where a display is "
+                    "available (DISPLAY or WAYLAND_DISPLAY set)\n");
+        return code;
+    }
     if (options.race.IsRace()) return app::RunHeadlessRace(options, stdout, stderr);
     return RunHeadless(options);
 }

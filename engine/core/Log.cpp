@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace engine {
 namespace {
@@ -14,7 +15,10 @@ struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<ILogSink>> sinks;
     bool stderrEnabled = true;
+    LogLevel stderrLevel = LogLevel::Info;
     std::FILE* file = nullptr;
+    std::string filePath;
+    std::uintmax_t fileBytes = 0;  // what the file holds, counted as written
     int stderrMutes = 0;
 };
 
@@ -32,12 +36,54 @@ const char* Prefix(LogLevel level) {
     return "";
 }
 
-void WriteLine(std::FILE* out, LogLevel level, std::string_view message) {
+// Bytes written, prefix and line end included.
+std::uintmax_t WriteLine(std::FILE* out, LogLevel level, std::string_view message) {
     // The prefix sits in front of the text, never inside it: the text stays byte for byte.
-    std::fputs(Prefix(level), out);
+    const char* prefix = Prefix(level);
+    std::fputs(prefix, out);
     std::fwrite(message.data(), 1, message.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
+    return std::char_traits<char>::length(prefix) + message.size() + 1;
+}
+
+// Opens the log file for appending; null when it cannot be.
+std::FILE* OpenLogFile(const std::string& path) {
+    // Only a regular file: a FIFO in its place would block the start until a
+    // reader comes (opening without blocking fails or returns at once), and a
+    // device has no business holding a log.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
+std::uintmax_t SizeOf(std::FILE* file) {
+    struct stat info {};
+    return ::fstat(::fileno(file), &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
+}
+
+// Called with the state locked, when the file has reached the cap. A file
+// that cannot be moved aside is closed rather than left to grow for ever.
+void RotateLocked(LogState& s) {
+    std::fclose(s.file);
+    s.file = nullptr;
+    s.fileBytes = 0;
+    const std::string previous = s.filePath + ".1";
+    if (std::rename(s.filePath.c_str(), previous.c_str()) == 0) s.file = OpenLogFile(s.filePath);
+    if (!s.file) {
+        std::fprintf(stderr, "warning: the log file %s could not be started afresh: it is closed for this run\n",
+                     s.filePath.c_str());
+        return;
+    }
+    s.fileBytes = SizeOf(s.file);
 }
 
 }  // namespace
@@ -51,8 +97,11 @@ void Log::Write(LogLevel level, std::string_view message) {
     {
         LogState& s = State();
         std::lock_guard lock(s.mutex);
-        if (s.stderrEnabled && s.stderrMutes == 0) WriteLine(stderr, level, message);
-        if (s.file) WriteLine(s.file, level, message);
+        if (s.stderrEnabled && s.stderrMutes == 0 && level >= s.stderrLevel) WriteLine(stderr, level, message);
+        if (s.file) {
+            s.fileBytes += WriteLine(s.file, level, message);
+            if (s.fileBytes >= Log::kLogFileCap) RotateLocked(s);
+        }
         sinks = s.sinks;
     }
     for (auto& sink : sinks) sink->Write(level, message);
@@ -76,6 +125,12 @@ void Log::SetStderrEnabled(bool enabled) {
     s.stderrEnabled = enabled;
 }
 
+void Log::SetStderrLevel(LogLevel lowest) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = lowest;
+}
+
 bool Log::SetLogFile(const std::string& path) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
@@ -83,20 +138,13 @@ bool Log::SetLogFile(const std::string& path) {
         std::fclose(s.file);
         s.file = nullptr;
     }
+    s.filePath = path;
     if (path.empty()) return true;
-    // Only a regular file: a FIFO in its place would block the start until a
-    // reader comes (opening without blocking fails or returns at once), and a
-    // device has no business holding a log.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    s.file = ::fdopen(fd, "a");
-    if (!s.file) ::close(fd);
+    s.file = OpenLogFile(path);
+    if (!s.file) return false;
+    // A file left full by the last run starts afresh before the first line.
+    s.fileBytes = SizeOf(s.file);
+    if (s.fileBytes >= kLogFileCap) RotateLocked(s);
     return s.file != nullptr;
 }
 

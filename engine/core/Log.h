@@ -2,6 +2,9 @@
 // The engine's log. The game's own log lines ("Note is in tune!") reach every
 // sink byte for byte: no prefix, no trimming (some lines end in a space).
 // Sinks: standard error and a log file by default; tests attach a capture.
+// Every line reaches the log file; standard error can be narrowed to the
+// lines a person at the terminal must see (warnings and errors).
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,8 +34,16 @@ public:
 
     // Standard error is on at start; tests that capture turn it off to keep output readable.
     static void SetStderrEnabled(bool enabled);
+    // Lines below this level skip standard error (they still reach the log
+    // file and the sinks). Info at start: everything.
+    static void SetStderrLevel(LogLevel lowest);
     // Appends to this file from now on; an empty path closes it. False when it cannot be opened.
     static bool SetLogFile(const std::string& path);
+
+    // The log file's cap, bytes: once it holds this much it becomes "<path>.1"
+    // (replacing the one before) and a new file starts, so a chatty session
+    // keeps at most twice this on disk and the latest lines always.
+    static constexpr std::uintmax_t kLogFileCap = std::uintmax_t{1} << 20;
 };
 
 // Captures every line written while it lives. Lines are kept exactly as written.

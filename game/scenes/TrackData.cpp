@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/core/FileKind.h"
 #include "engine/core/Log.h"
 #include "game/scenes/TrackGeometry.h"
 
@@ -251,12 +252,8 @@ engine::Result<TrackData> ParseTrack(std::string_view text, const std::string& s
 engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path) {
     const std::string source = path.string();
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::directory)
-        return engine::Error{source + ": a folder, not a track file"};
-    if (std::filesystem::exists(status) && status.type() != std::filesystem::file_type::regular)
-        return engine::Error{source + ": not a regular file, so not a track file"};
-    if (status.type() != std::filesystem::file_type::regular) return engine::Error{source + ": no such track file"};
+    // Looked at, not opened: a named pipe would hold the start until a writer came.
+    if (auto file = engine::RequireRegularFile(path, "track file"); !file) return engine::Error{file.error()};
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return engine::Error{source + ": cannot read the track file (" + ec.message() + ")"};
     if (size > kMaxTrackFileBytes) return engine::Error{source + ": the file is larger than 1 MiB"};

@@ -131,6 +131,7 @@ void TrackManager::RacerHitCorrectCheckpoint(IRacer& racer, Checkpoint& checkpoi
         if (lap >= raceLapTotal) {
             racer.DisableControl();
             racer.PauseTimer();
+            m_Home.insert(&racer);
         }
     }
     if (CanEndRace(racer)) StopRace();
@@ -139,10 +140,13 @@ void TrackManager::RacerHitCorrectCheckpoint(IRacer& racer, Checkpoint& checkpoi
 
 bool TrackManager::CanEndRace(const IRacer& crossing) const {
     // The racer crossing now has not yet moved to its next lap; the others
-    // have finished only once they have crossed after their last lap.
+    // have finished only once they have crossed after their last lap. A racer
+    // already home stays home when the total is raised after it: it no longer
+    // drives, so waiting for it would keep the race running for ever.
     for (const auto& [racer, next] : m_RacerNextCheckpoints) {
         const int lap = racer->GetCurrentLap();
-        const bool finished = racer == &crossing ? lap >= raceLapTotal : lap > raceLapTotal;
+        const bool finished =
+            m_Home.contains(racer) || (racer == &crossing ? lap >= raceLapTotal : lap > raceLapTotal);
         if (!finished) return false;
     }
     return true;
@@ -211,10 +215,15 @@ void TrackManager::OnLapsChanged(int index) {
 
 void TrackManager::SetLapTotal(int laps) {
     raceLapTotal = std::max(1, laps);
-    // Before the race, the best race shown and compared is always the one
-    // stored for the lap count that will be driven; a race record loaded for
-    // another count would be overwritten by a slower time of this count.
-    if (m_Phase == Phase::Waiting && m_HistoricalBestRaceLaps != raceLapTotal) LoadHistoricalRace();
+    // Until the race stops, the best race shown and compared is always the
+    // one stored for the lap count being driven: the pause menu offers the
+    // dropdown mid-race, and a record loaded for another count would be
+    // overwritten by a slower time of this count, or would hide a new best.
+    // A racer already home may have set a best of the old count: it is kept.
+    if (m_Phase != Phase::Stopped && m_HistoricalBestRaceLaps != raceLapTotal) {
+        Save(m_HistoricalBestRace);
+        LoadHistoricalRace();
+    }
 }
 
 // ---- records ----

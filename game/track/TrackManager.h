@@ -103,6 +103,7 @@ private:
     // Registration order; at most a few karts, so a list beats a map.
     std::vector<std::pair<IRacer*, Checkpoint*>> m_RacerNextCheckpoints;
     std::set<std::pair<IRacer*, Checkpoint*>> m_PendingReplays;
+    std::set<const IRacer*> m_Home;  // frozen after their last lap
     std::vector<engine::Connection> m_CheckpointListeners;
     engine::Connection m_LapsListener;
     engine::Connection m_RepositionListener;

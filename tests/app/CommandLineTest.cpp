@@ -19,6 +19,8 @@ TEST(CommandLineTest, GoodArguments) {
     EXPECT_EQ(ParseCommandLine({"--help"})->mode, Options::Mode::Help);
     EXPECT_EQ(ParseCommandLine({"--version"})->mode, Options::Mode::Version);
     EXPECT_EQ(ParseCommandLine({})->mode, Options::Mode::Play);
+    EXPECT_DOUBLE_EQ(ParseCommandLine({"--frame-ms", "1"})->frameSeconds, 0.001);
+    EXPECT_DOUBLE_EQ(ParseCommandLine({"--frame-ms", "100"})->frameSeconds, 0.1);
 }
 
 TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
@@ -31,6 +33,11 @@ TEST(CommandLineTest, BadArgumentsSayWhatIsWrong) {
         {{"--frames", "-3"}, "-3"},
         {{"--frames", "12x"}, "12x"},
         {{"--frame-ms", "0"}, "--frame-ms"},
+        // Game time never advanced: the run hung.
+        {{"--frame-ms", "1e-300"}, "1e-300"},
+        {{"--frame-ms", "0.5"}, "from 1 to 100 ms"},
+        {{"--frame-ms", "100.5"}, "100.5"},
+        {{"--frame-ms", "nan"}, "nan"},
         {{"--seed", "abc"}, "abc"},
         {{"--data-dir"}, "--data-dir"},
         {{"--data-dir", ""}, "--data-dir"},

@@ -4,7 +4,9 @@
 // Most run in this process (RunHeadlessRace, as notekart calls it); a few run
 // the executable itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -217,12 +219,53 @@ TEST_F(RaceRunTest, ARecordingOfSilenceEndsWithExitOneAndTheReason) {
                                                   " --max-seconds 30 --laps 2 --data-dir " +
                                                   (folder.path() / "d").string());
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("did not finish within 30 s of game time"), std::string::npos) << run.output;
+    // Over when the recording is, not at the time limit.
+    EXPECT_NE(run.output.find("the recording ended at 5.0 s, lap 0 of 2"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("did not finish within 30 s"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("never moved"), std::string::npos) << run.output;
 
     const auto missing = testing_support::RunNotekart("--headless --mic-file " + (folder.path() / "none.wav").string());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.output.find("none.wav"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("none.wav: no such recording"), std::string::npos) << missing.output;
+}
+
+// The first note shown is G4: a 10 s recording of it drives the kart over
+// the line and some way on, then the kart rolls to a stop short of the finish.
+TEST_F(RaceRunTest, ARecordingThatEndsBeforeTheRaceEndsTheRunWithTheReason) {
+    const auto wav = folder.path() / "g4.wav";
+    constexpr int kRate = 48000;
+    std::vector<float> tone(kRate * 10);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.4f * static_cast<float>(std::sin(2.0 * M_PI * 392.0 * static_cast<double>(i) / kRate));
+    ASSERT_TRUE(engine::WriteWav(wav.string(), tone, 1, kRate).ok());
+    const RaceRun run = RunRace({"--headless", "--mic-file", wav.string(), "--laps", "1", "--data-dir",
+                                 (folder.path() / "d").string()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("the recording ended at 10.0 s, lap 1 of 1"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("never moved"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.Lines("race ").empty()) << run.out;
+}
+
+// A folder was "System error : No such file or directory" (analyze: "Format
+// not recognised"); a named pipe waited for a writer. One line each, saying
+// what the path is, for a race and for analyze.
+TEST_F(RaceRunTest, AFolderOrANamedPipeAsTheRecordingIsNamedInOneLine) {
+    const auto dir = folder.path() / "takes";
+    std::filesystem::create_directories(dir);
+    const auto pipe = folder.path() / "take.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path path;
+        const char* what;
+    } cases[] = {{dir, "a folder"}, {pipe, "a named pipe (FIFO)"}};
+    const std::string race = "--headless --data-dir " + (folder.path() / "d").string() + " --mic-file ";
+    for (const std::string& command : {race, std::string("analyze ")})
+        for (const auto& c : cases) {
+            // timeout: a run that waits on the pipe fails instead of holding the suite.
+            const auto run = testing_support::RunNotekart(command + c.path.string(), "timeout 60");
+            EXPECT_EQ(run.exitCode, 1) << command << run.output;
+            EXPECT_EQ(run.output, "notekart: " + c.path.string() + ": " + c.what + ", not a recording\n") << command;
+        }
 }
 
 TEST_F(RaceRunTest, TheTraceOfARaceFillsEveryColumnOnceTheRaceRuns) {

@@ -103,14 +103,19 @@ TEST_F(ScreenshotTest, WithoutADisplayThePlainRunSaysSoInOneLineAndRunsHeadless)
     ASSERT_NE(firstLineEnd, std::string::npos);
     EXPECT_NE(run.output.substr(0, firstLineEnd).find("running headless instead"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ran 5 frames"), std::string::npos) << run.output;
-    // Besides, one line each: the web high-score board is off (this folder has
-    // no services.json), a headless run has no microphone, the games service
-    // stand-in's sign-in and the push stand-in's answer.
-    EXPECT_NE(run.output.find("web high-score board off: no "), std::string::npos) << run.output;
+    // Besides, the one warning: a headless run has no microphone.
     EXPECT_NE(run.output.find("No microphone"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Login failed"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Push notification permission prompt response: False"), std::string::npos) << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 6) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3) << run.output;
+    // --verbose adds one line each: the web high-score board is off (this
+    // folder has no services.json), the games service stand-in's sign-in and
+    // the push stand-in's answer.
+    ProcessRun verbose = Notekart(noDisplay, "--frames 5 --verbose --data-dir " + dir.string());
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("web high-score board off: no "), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find("Login failed"), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find("Push notification permission prompt response: False"), std::string::npos)
+        << verbose.output;
+    EXPECT_EQ(std::count(verbose.output.begin(), verbose.output.end(), '\n'), 6) << verbose.output;
 
     // A screenshot cannot be taken headless: a clear failure, and no file.
     const auto png = dir / "shot.png";

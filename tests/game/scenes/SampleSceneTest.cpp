@@ -294,12 +294,13 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     // The pause menu's restart loads the scene afresh; the records are read back.
     TapMenu();
     ASSERT_TRUE(g.menu.metaGame->menuShown());
-    const game::SampleSceneObjects* before = &g;
-    const void* oldManager = before->race.trackManager;
+    // Marked rather than compared by address: the new manager may well be
+    // allocated where the old one was freed.
+    g.race.trackManager->gameObject().SetName("the manager before the restart");
     g.menu.restart->Click();
     Frames(2);
     const game::SampleSceneObjects& fresh = game();
-    EXPECT_NE(static_cast<const void*>(fresh.race.trackManager), oldManager);
+    EXPECT_NE(fresh.race.trackManager->gameObject().name(), "the manager before the restart");
     EXPECT_TRUE(fresh.menu.metaGame->menuShown()) << "a restart opens at the menu";
     EXPECT_FALSE(fresh.race.trackManager->IsRaceRunning());
     EXPECT_FLOAT_EQ(fresh.race.trackManager->HistoricalBestLap(), lap);

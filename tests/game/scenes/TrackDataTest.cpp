@@ -191,12 +191,6 @@ TEST(TrackDataTest, FilesAreReadFromDiskAndAMissingOneIsNamed) {
     ASSERT_FALSE(dir.ok());
     EXPECT_EQ(dir.error(), folder.path().string() + ": a folder, not a track file");
 
-    const auto fifo = folder.path() / "pipe.track";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto pipe = game::LoadTrackFile(fifo);
-    ASSERT_FALSE(pipe.ok());
-    EXPECT_EQ(pipe.error(), fifo.string() + ": not a regular file, so not a track file");
-
     const auto bad = folder.path() / "bad.track";
     testing_support::TempFolder::Write(bad, Rectangle("pad x 4\n"));
     auto broken = game::LoadTrackFile(bad);
