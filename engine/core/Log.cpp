@@ -1,11 +1,12 @@
 #include "engine/core/Log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "engine/platform/SafeFile.h"
 
 namespace engine {
 namespace {
@@ -85,16 +86,10 @@ bool Log::SetLogFile(const std::string& path) {
     }
     if (path.empty()) return true;
     // Only a regular file: a FIFO in its place would block the start until a
-    // reader comes (opening without blocking fails or returns at once), and a
-    // device has no business holding a log.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // reader comes, and a device has no business holding a log.
+    auto opened = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (!opened) return false;
+    const int fd = opened->Release();
     s.file = ::fdopen(fd, "a");
     if (!s.file) ::close(fd);
     return s.file != nullptr;
