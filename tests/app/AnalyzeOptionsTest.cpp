@@ -147,6 +147,7 @@ TEST_F(AnalyzeOptions, AFullDiskIsAFailure) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     const auto wav = WriteTone("take.wav", 48000, 2.0, 392.0, {1.0f});
     const std::string plot = (dir / "plot.png").string();
+    fs::create_symlink("/dev/full", dir / "full");
     // A file size limit of 0 fails every write to a file as a full disk does
     // (EFBIG; the signal that would end the program is ignored).
     const std::string noRoomForFiles = "trap '' XFSZ; ulimit -f 0; ";
@@ -155,8 +156,9 @@ TEST_F(AnalyzeOptions, AFullDiskIsAFailure) {
     };
     for (const Case& c : {Case{" 2>&1 >/dev/full", "", "No space left on device"},
                           Case{" --plot " + plot + " 2>&1 >/dev/null", noRoomForFiles, "File too large"},
-                          // A device is no picture file: refused, not written into.
-                          Case{" --plot /dev/full 2>&1 >/dev/null", "", "not a regular file"}}) {
+                          // A device is no picture file: refused, not written into (by way of
+                          // a link, so that a regression replaces the link, not the system's device).
+                          Case{" --plot " + (dir / "full").string() + " 2>&1 >/dev/null", "", "not a regular file"}}) {
         SCOPED_TRACE(c.redirect);
         testing_support::TempFolder::Write(plot, "the earlier picture");
         const Shell s = RunWithStderr("analyze '" + wav + "'" + c.redirect, c.before);

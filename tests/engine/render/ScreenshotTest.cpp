@@ -74,13 +74,18 @@ TEST_F(ScreenshotTest, AFullDiskIsAFailureInOneLine) {
         << full.output;
     EXPECT_EQ(testing_support::TempFolder::Read(png), "the earlier picture") << "a torn picture replaced it";
 
-    // A device is no picture file: refused in one line, never written into.
+    // A device is no picture file: refused in one line, never written into
+    // (by way of a link, so that a regression replaces the link, not the device).
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    ProcessRun device = Notekart("", "--screenshot /dev/full --frames 1 --data-dir " + dir.string());
-    EXPECT_EQ(device.exitCode, 1) << device.output;
-    EXPECT_NE(device.output.find("could not write the picture: cannot replace /dev/full: not a regular file"),
+    const auto device = dir / "full";
+    std::filesystem::create_symlink("/dev/full", device);
+    ProcessRun refused = Notekart("", "--screenshot " + device.string() + " --frames 1 --data-dir " + dir.string());
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("could not write the picture: cannot replace " + device.string() +
+                                  ": not a regular file"),
               std::string::npos)
-        << device.output;
+        << refused.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(device));
 }
 
 // A headless run draws nothing: --screenshot there once exited 0 with no file.

@@ -294,12 +294,11 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     // The pause menu's restart loads the scene afresh; the records are read back.
     TapMenu();
     ASSERT_TRUE(g.menu.metaGame->menuShown());
-    const game::SampleSceneObjects* before = &g;
-    const void* oldManager = before->race.trackManager;
     g.menu.restart->Click();
     Frames(2);
+    // A fresh manager is told by its empty session best below, not by its
+    // address: the allocator may hand the old manager's block to the new one.
     const game::SampleSceneObjects& fresh = game();
-    EXPECT_NE(static_cast<const void*>(fresh.race.trackManager), oldManager);
     EXPECT_TRUE(fresh.menu.metaGame->menuShown()) << "a restart opens at the menu";
     EXPECT_FALSE(fresh.race.trackManager->IsRaceRunning());
     EXPECT_FLOAT_EQ(fresh.race.trackManager->HistoricalBestLap(), lap);
