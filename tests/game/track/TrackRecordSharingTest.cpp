@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -86,8 +87,9 @@ TEST_F(TrackRecordSharing, TwoProcessesSavingAtOnceNeverTearARecordAndTheBestTim
         }
         ASSERT_GT(writers[w], 0);
     }
-    int reads = 0, torn = 0;
+    int reads = 0, torn = 0, worse = 0;
     bool seenARecord = false;
+    float best = TrackRecord::k_DefaultTime;
     int statuses[2] = {0, 0};
     bool done[2] = {false, false};
     auto running = [&] {
@@ -103,12 +105,19 @@ TEST_F(TrackRecordSharing, TwoProcessesSavingAtOnceNeverTearARecordAndTheBestTim
             if (seenARecord) ++torn;  // a 0-byte record after a record: both times gone
             continue;
         }
-        if (DecodeTrackRecord(*bytes).ok())
-            seenARecord = true;
-        else
+        auto record = DecodeTrackRecord(*bytes);
+        if (!record) {
             ++torn;
+            continue;
+        }
+        seenARecord = true;
+        // The stored time only ever improves: a slower time written over a
+        // faster one (compared against a stale read) is a lost record.
+        if (record->time > best) ++worse;
+        best = std::min(best, record->time);
     }
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(worse, 0) << "of " << reads << " reads";
     for (int status : statuses)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw a worse record stand, or failed";
     // Writer B's last improving time is the best of all.
