@@ -286,6 +286,7 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     EXPECT_NEAR(g.race.finishsign->transform().position().y, 0.5f, 1e-4f) << "the banner comes down";
     Frames(1);
     EXPECT_TRUE(g.hud.raceOver->gameObject().activeInHierarchy()) << "the player is told the race is over";
+    EXPECT_FALSE(g.hud.recordNotSaved->gameObject().activeInHierarchy()) << "the record was saved";
     EXPECT_FLOAT_EQ(manager.HistoricalBestLap(), lap);
     EXPECT_FLOAT_EQ(manager.HistoricalBestRace(), lap);
     EXPECT_EQ(Preferences(engine.GetSystem<engine::PreferenceStore>()).Get(PreferenceKeys::LapsCompleted), 1);
@@ -309,6 +310,30 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
 
 // With a board set in the services' settings and the network there, the
 // settings page lists it.
+// A record that could not be saved was once only logged: the player
+// believed it kept. Here the record's place turns into a folder mid-race.
+TEST_F(SampleSceneTest, ARecordThatCannotBeSavedIsShownInOneLineWhenTheRaceIsOver) {
+    const game::SampleSceneObjects& g = LoadGame();
+    auto& throttle = g.kart.object().AddComponent<ScriptedKartInput>();
+    throttle.acceleration = 1;
+    g.kart.built.movement->input = &throttle;
+    Frames(2);
+    g.menu.lapsdropdown->SetValue(0);  // one lap
+    CloseMenuAndCountDown();
+    ASSERT_TRUE(g.race.trackManager->IsRaceRunning());
+    const auto record = temp / "data" / "BinaryTrackRecordData" / "Meadow1.dat";
+    ASSERT_TRUE(std::filesystem::remove(record));
+    std::filesystem::create_directories(record);
+    for (int frame = 0; g.race.trackManager->IsRaceRunning() && frame < 120 * 60; ++frame) Frames(1);
+    ASSERT_FALSE(g.race.trackManager->IsRaceRunning()) << "the race ended within 2 minutes";
+    Frames(1);
+    ASSERT_TRUE(g.hud.raceOver->gameObject().activeInHierarchy());
+    EXPECT_TRUE(g.hud.recordNotSaved->gameObject().activeInHierarchy());
+    EXPECT_EQ(g.hud.recordNotSaved->text, "The new record could not be saved: see the log");
+    ASSERT_TRUE(g.race.trackManager->LastSaveFailure().has_value());
+    EXPECT_NE(g.race.trackManager->LastSaveFailure()->find(record.string()), std::string::npos);
+}
+
 TEST_F(SampleSceneTest, TheWebBoardIsListedOnTheSettingsPage) {
     engine::ServicesSettings services;
     services.webBoard = {"http://127.0.0.1:8787/lb/", "write_code", "0123abcd"};
