@@ -143,6 +143,10 @@ int HeadlessRace::RunToEnd(std::FILE* err) {
         std::fprintf(m_Out, "best race %s\n", Seconds(s.bestRace).c_str());
         std::fprintf(m_Out, "best lap ever %s\n", Seconds(s.bestLapEver).c_str());
         std::fprintf(m_Out, "best race ever %s\n", Seconds(s.bestRaceEver).c_str());
+        if (s.recordNotSaved) {
+            std::fprintf(err, "notekart: the new record could not be saved: %s\n", s.recordNotSaved->c_str());
+            code = 1;
+        }
     } else {
         std::fprintf(err, "notekart: %s\n", WhyNotFinished().c_str());
         code = 1;

@@ -1,10 +1,11 @@
 #include "app/RecordsCommand.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/SafeFile.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/Nrbf.h"
 #include "game/track/TimeFormat.h"
@@ -16,11 +17,51 @@ namespace {
 using KartGame::Track::TrackRecord;
 
 // Names come from files anyone can write: control characters (a terminal's
-// escape sequences among them) are shown as "?", never passed through.
+// escape sequences among them) are shown as "?", never passed through. That
+// is C0, DEL and C1 (U+0080..U+009F: U+009B is an 8-bit CSI), and any byte
+// that is not part of well-formed UTF-8, which a terminal may read as C1.
+std::string Printable(const std::string& raw) {
+    std::string s;
+    s.reserve(raw.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
+    for (std::size_t i = 0; i < raw.size();) {
+        const unsigned char c = byte(i);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            length = 1, cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, cp = c & 0x07;
+        }
+        bool wellFormed = length > 0 && i + length <= raw.size();
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) wellFormed = false;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+        if (wellFormed && ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                           (cp >= 0xD800 && cp <= 0xDFFF)))
+            wellFormed = false;
+        if (!wellFormed) {
+            s += '?';
+            ++i;
+            continue;
+        }
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+            s += '?';
+        else
+            s.append(raw, i, length);
+        i += length;
+    }
+    return s;
+}
+
 std::string CsvField(const std::string& raw) {
-    std::string s = raw;
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    std::string s = Printable(raw);
     if (s.find_first_of(",\"") == std::string::npos) return s;
     std::string quoted = "\"";
     for (char c : s) {
@@ -30,15 +71,27 @@ std::string CsvField(const std::string& raw) {
     return quoted + "\"";
 }
 
+// The time as the game shows it where that is a number; a time too small for
+// two decimals (0.004, 1e-45, -0) would show as nothing, so it is written in
+// full instead. No time yet is an empty field.
+std::string CsvTime(float time) {
+    if (!(time < TrackRecord::k_DefaultTime)) return "";
+    std::string shown = KartGame::Track::FormatTime(time, '.');
+    if (shown.find_first_of("123456789") != std::string::npos) return shown;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", time == 0 ? 0.0 : static_cast<double>(time));
+    return text;
+}
+
 std::string CsvLine(const std::string& file, const TrackRecord& r) {
-    const std::string time = r.time < TrackRecord::k_DefaultTime ? KartGame::Track::FormatTime(r.time, '.') : "";
-    return CsvField(file) + "," + CsvField(r.trackName.value_or("")) + "," + std::to_string(r.laps) + "," + time +
-           "," + CsvField(r.name.value_or("")) + "\n";
+    return CsvField(file) + "," + CsvField(r.trackName.value_or("")) + "," + std::to_string(r.laps) + "," +
+           CsvTime(r.time) + "," + CsvField(r.name.value_or("")) + "\n";
 }
 
 // The record as the game reads it, or why it is not one.
-engine::Result<TrackRecord> ReadRecord(const std::filesystem::path& path) {
-    auto bytes = engine::ReadFileBounded(path, engine::nrbf::kMaxMessageBytes);
+// Inside the record folder a link is not followed (`links`), as the game does.
+engine::Result<TrackRecord> ReadRecord(const std::filesystem::path& path, engine::Links links) {
+    auto bytes = engine::ReadFileBounded(path, engine::nrbf::kMaxMessageBytes, links);
     if (!bytes) return engine::Error{bytes.error()};
     if (bytes->empty()) return engine::Error{"the file is empty (no time recorded yet)"};
     return KartGame::Track::DecodeTrackRecord(*bytes);
@@ -59,7 +112,8 @@ int RunRecordsList(const std::optional<std::string>& dataDir, std::FILE* out, st
     if (!std::filesystem::exists(folder, ec)) return 0;  // no race finished yet
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == TrackRecord::k_FileExtension && it->is_regular_file()) files.push_back(it->path());
+        if (it->path().extension() == TrackRecord::k_FileExtension && (it->is_regular_file() || it->is_symlink()))
+            files.push_back(it->path());
     if (ec) {
         std::fprintf(err, "notekart: cannot read %s: %s\n", folder.c_str(), ec.message().c_str());
         return 1;
@@ -67,14 +121,14 @@ int RunRecordsList(const std::optional<std::string>& dataDir, std::FILE* out, st
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         // Listed as the game sees it: what is not a record holds no time.
-        auto record = ReadRecord(file);
+        auto record = ReadRecord(file, engine::Links::Refuse);
         std::fputs(CsvLine(file.filename().string(), record ? *record : TrackRecord::CreateDefault()).c_str(), out);
     }
     return 0;
 }
 
 int RunRecordsFile(const std::string& file, std::FILE* out, std::FILE* err) {
-    auto record = ReadRecord(file);
+    auto record = ReadRecord(file, engine::Links::Follow);
     if (!record) {
         std::fprintf(err, "notekart: %s is not a track record: %s\n", file.c_str(), record.error().c_str());
         return 1;

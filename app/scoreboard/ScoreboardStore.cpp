@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/platform/SafeFile.h"
+
 namespace app::scoreboard {
 namespace {
 
@@ -104,6 +106,8 @@ engine::Result<std::unique_ptr<ScoreboardStore>> ScoreboardStore::Open(const std
     std::unique_ptr<ScoreboardStore> store(new ScoreboardStore());
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // SQLite opens by name and would block on a FIFO or read a device as pages.
+    if (auto regular = engine::CheckRegularOrAbsent(file); !regular) return engine::Error{regular.error()};
     if (sqlite3_open_v2(file.c_str(), &store->m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         return engine::Error{"cannot open " + file.string() + ": " +

@@ -1,12 +1,13 @@
 #include "engine/core/Log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "engine/platform/SafeFile.h"
 
 namespace engine {
 namespace {
@@ -50,16 +51,10 @@ std::uintmax_t WriteLine(std::FILE* out, LogLevel level, std::string_view messag
 // Opens the log file for appending; null when it cannot be.
 std::FILE* OpenLogFile(const std::string& path) {
     // Only a regular file: a FIFO in its place would block the start until a
-    // reader comes (opening without blocking fails or returns at once), and a
-    // device has no business holding a log.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // reader comes, and a device has no business holding a log.
+    auto opened = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (!opened) return nullptr;
+    const int fd = opened->Release();
     std::FILE* file = ::fdopen(fd, "a");
     if (!file) ::close(fd);
     return file;

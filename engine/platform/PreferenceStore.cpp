@@ -1,117 +1,28 @@
 #include "engine/platform/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SafeFile.h"
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
 
-std::filesystem::path TempPathFor(const std::filesystem::path& file) {
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    return temp;
-}
-
-std::string ErrnoText(const char* what, const std::filesystem::path& path) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// The whole buffer, despite short writes and signals.
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a folder that cannot be synced (some file
-// systems refuse) still has the complete file, so this is best effort.
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// The descriptor of a fresh, empty regular file to write the next save into:
-// "<file>.tmp" as a rule; when something that is not a regular file holds that
-// name (a folder, a pipe, a link), a unique name beside it, so that the save
-// still goes through. `temp` is set to the name used. -1 with errno on failure.
-int OpenTemporaryFile(std::filesystem::path& temp) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return fd;
-        }
-        ::close(fd);
-    } else if (errno != EISDIR && errno != ELOOP && errno != ENXIO && errno != ETXTBSY) {
-        return -1;
-    }
-    // Readable by the player only (mkostemp's 0600), which suits settings.
-    std::string pattern = temp.string() + "-XXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) temp = pattern;
-    return fd;
-}
-
 constexpr const char* kTooLarge = "too large";
 
-// Reads at most `limit` bytes of a regular file. Opening never blocks: a FIFO
-// in the file's place would otherwise hang the start until a writer comes.
+// Reads at most `limit` bytes of a regular file (never blocking on a FIFO in its place).
 Result<std::string> ReadBoundedRegularFile(const std::filesystem::path& path, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Error{std::strerror(errno)};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Error{"not a regular file"};
-    }
-    if (static_cast<unsigned long long>(info.st_size) > limit) {
-        ::close(fd);
-        return Error{kTooLarge};
-    }
-    std::string text;
-    char chunk[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string message = std::strerror(errno);
-            ::close(fd);
-            return Error{message};
-        }
-        if (n == 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
-        if (text.size() > limit) {  // grew while we read
-            ::close(fd);
-            return Error{kTooLarge};
-        }
-    }
-    ::close(fd);
-    return text;
+    auto bytes = ReadFileBounded(path, limit);
+    if (!bytes) return Error{bytes.error()};
+    if (bytes->size() > limit) return Error{kTooLarge};
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Arrays and objects nested deeper than this are not a preference file (ours
@@ -267,23 +178,19 @@ void PreferenceStore::Load() {
 
 void PreferenceStore::RemoveInterruptedSave() {
     // A save that died before its rename: the file still holds the last complete save.
-    const std::filesystem::path temp = TempPathFor(*m_File);
-    std::error_code ec;
-    auto status = std::filesystem::symlink_status(temp, ec);
-    if (!std::filesystem::exists(status)) return;
-    if (std::filesystem::is_directory(status)) {
-        // Never a save of ours: leave whatever is in it alone, and save beside it.
-        Log::Warning("preferences: " + temp.string() +
-                     " is a folder, not an interrupted save; left it in place (saves go to another temporary file)");
-        return;
+    const InterruptedWrites leftovers = RemoveInterruptedWrites(*m_File);
+    for (const auto& kept : leftovers.keptNotFiles) {
+        // Never a save of ours: leave whatever is in it alone; saves go beside it.
+        Log::Warning("preferences: " + kept.string() + " is " +
+                     (std::filesystem::is_directory(kept) ? "a folder" : "not a regular file") +
+                     ", not an interrupted save; left it in place (saves go to another temporary file)");
     }
-    if (!std::filesystem::remove(temp, ec) || ec) {
-        Log::Warning("preferences: an earlier save was interrupted; could not remove " + temp.string() + " (" +
-                     ec.message() + "); kept the last complete save");
-        return;
-    }
-    Log::Warning("preferences: an earlier save was interrupted; removed " + temp.string() +
-                 " and kept the last complete save");
+    for (const auto& failure : leftovers.failures)
+        Log::Warning("preferences: an earlier save was interrupted; could not remove " + failure +
+                     "; kept the last complete save");
+    for (const auto& removed : leftovers.removed)
+        Log::Warning("preferences: an earlier save was interrupted; removed " + removed.string() +
+                     " and kept the last complete save");
 }
 
 void PreferenceStore::KeepAside(const std::string& reason) {
@@ -309,11 +216,7 @@ void PreferenceStore::KeepAside(const std::string& reason) {
 Status PreferenceStore::Save() {
     if (!m_File) return Ok{};
     const std::filesystem::path& file = *m_File;
-    std::filesystem::path temp = TempPathFor(file);
-    bool madeTemp = false;
     auto fail = [&](std::string message) -> Status {
-        std::error_code ignored;
-        if (madeTemp) std::filesystem::remove(temp, ignored);
         Log::Warning("preferences: could not save: " + message);
         return Error{std::move(message)};
     };
@@ -335,23 +238,9 @@ Status PreferenceStore::Save() {
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) return fail("cannot create " + file.parent_path().string() + ": " + ec.message());
     }
-    int fd = OpenTemporaryFile(temp);
-    if (fd < 0) return fail(ErrnoText("cannot create", temp));
-    madeTemp = true;
-    if (!WriteAll(fd, text)) {
-        std::string message = ErrnoText("cannot write", temp);
-        ::close(fd);
-        return fail(message);
-    }
-    if (::fsync(fd) != 0) {
-        std::string message = ErrnoText("cannot flush", temp);
-        ::close(fd);
-        return fail(message);
-    }
-    if (::close(fd) != 0) return fail(ErrnoText("cannot close", temp));
-    if (m_BeforeRename) m_BeforeRename();
-    if (::rename(temp.c_str(), file.c_str()) != 0) return fail(ErrnoText("cannot replace", file));
-    SyncFolder(file.parent_path());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (auto saved = WriteFileAtomically(file, std::span(bytes, text.size()), m_BeforeRename); !saved)
+        return fail(saved.error());
     return Ok{};
 }
 

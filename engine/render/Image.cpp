@@ -1,15 +1,10 @@
 #include "engine/render/Image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Assert.h"
+#include "engine/platform/SafeFile.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -49,23 +44,11 @@ Status WritePng(const std::string& path, const Image& image) {
 }
 
 Status WriteWholeFile(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return Error{"could not write " + path + ": " + std::strerror(errno)};
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int error = 0;
-    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        // What is there is no picture: better no file than a torn one.
-        if (regular) ::unlink(path.c_str());
-        return Error{"could not write " + path + ": " + std::strerror(error)};
-    }
+    // Beside and renamed: a failed write (a full disk) leaves the earlier
+    // picture, never a torn one, and a pipe or device named by mistake is refused.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (auto written = WriteFileAtomically(path, std::span(data, bytes.size())); !written)
+        return Error{"could not write the picture: " + written.error()};
     return Ok{};
 }
 

@@ -27,11 +27,11 @@ struct Image {
 std::uint8_t ToByte(float channel);
 
 // Writes `image` as a PNG file; fails with the path in the message. A write
-// that fails part way (a full disk) removes what it wrote.
+// that fails part way (a full disk) leaves the earlier file as it was.
 Status WritePng(const std::string& path, const Image& image);
 
-// Writes `bytes` to `path` (created or truncated), every write and the close
-// checked; on failure a regular file left behind is removed.
+// Writes `bytes` to `path` by way of a file beside it (WriteFileAtomically):
+// only a regular file is replaced; a pipe, folder or device is refused.
 Status WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace engine::render

@@ -32,6 +32,7 @@ RaceStatus ReadRaceStatus(const engine::Scene&, const RaceParts& parts) {
         s.bestRace = Published(track->SessionBestRace());
         s.bestLapEver = Published(track->HistoricalBestLap());
         s.bestRaceEver = Published(track->HistoricalBestRace());
+        s.recordNotSaved = track->LastSaveFailure();
         if (parts.racer)
             if (const KartGame::Track::Checkpoint* next = track->NextCheckpointOf(parts.racer)) {
                 const auto& all = track->checkpoints;

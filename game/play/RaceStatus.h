@@ -2,6 +2,7 @@
 // Where a race stands, read from the scene's track and racer: what a run
 // without a person prints and decides its exit by.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -20,6 +21,8 @@ struct RaceStatus {
     std::optional<float> bestLap, bestRace, bestLapEver, bestRaceEver;
     // The index of the checkpoint the player must cross next.
     std::optional<int> nextCheckpoint;
+    // Why a record of this race could not be saved (kept in memory only).
+    std::optional<std::string> recordNotSaved;
 };
 
 RaceStatus ReadRaceStatus(const engine::Scene& scene, const RaceParts& parts);

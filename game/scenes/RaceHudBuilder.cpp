@@ -38,12 +38,18 @@ class ShowWhenRaceOver : public engine::Component {
 public:
     KartGame::Track::TrackManager* manager = nullptr;
     engine::GameObject* shown = nullptr;
+    // Shown with it when the race's record could not be saved: the player
+    // would otherwise believe it kept.
+    engine::GameObject* recordNotSaved = nullptr;
 
 protected:
     void LateUpdate() override {
         if (!manager || !shown) return;
         const bool running = manager->IsRaceRunning();
-        if (m_WasRunning && !running) shown->SetActive(true);
+        if (m_WasRunning && !running) {
+            shown->SetActive(true);
+            if (recordNotSaved) recordNotSaved->SetActive(manager->LastSaveFailure().has_value());
+        }
         m_WasRunning = running;
     }
 
@@ -121,10 +127,17 @@ RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Tr
     auto& hint = Label(scene, hud.raceOver->gameObject(), "Race Over Hint", {{0.5f, 0.5f}, {0, 40}, {900, 40}}, 24);
     hint.text = "Escape, then \"Restart the race\" to race again";
     hint.alignment = engine::Text::Alignment::Centre;
+    hud.recordNotSaved =
+        &Label(scene, hud.raceOver->gameObject(), "Record Not Saved", {{0.5f, 0.5f}, {0, 80}, {900, 40}}, 24);
+    hud.recordNotSaved->text = "The new record could not be saved: see the log";
+    hud.recordNotSaved->alignment = engine::Text::Alignment::Centre;
+    hud.recordNotSaved->color = {1.0f, 0.35f, 0.3f, 1};
+    hud.recordNotSaved->gameObject().SetActive(false);
     hud.raceOver->gameObject().SetActive(false);
     auto& over = canvasObject.AddComponent<ShowWhenRaceOver>();
     over.manager = &trackManager;
     over.shown = &hud.raceOver->gameObject();
+    over.recordNotSaved = &hud.recordNotSaved->gameObject();
 
     // Over the menu too, at the bottom where the menu has nothing: the player
     // must see why singing does nothing before the race starts.

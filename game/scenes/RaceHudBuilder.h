@@ -30,6 +30,8 @@ struct RaceHud {
     KartGame::Track::TimeDisplay* bestTimesDisplay = nullptr;  // session and all-time bests
     // "Finished!" and how to race again, shown when the race stops.
     engine::Text* raceOver = nullptr;
+    // Under the race-over banner when a record of the race could not be saved.
+    engine::Text* recordNotSaved = nullptr;
     // The heard pitch as a note and cents ("A4 −12¢"), shown while the tuner panel is.
     engine::Text* tunerreadout = nullptr;
     // Over the menu as well: hidden until the voice finds no microphone.

@@ -250,11 +250,17 @@ void TrackManager::Load(Slot& slot, int laps) {
     slot.record = std::move(loaded).value();
 }
 
-void TrackManager::Save(const Slot& slot) {
+void TrackManager::Save(Slot& slot) {
     // Only what this session improved: a default record would wipe a stored time.
     if (!slot.improved || !m_Store) return;
-    if (auto saved = m_Store->Save(slot.record); !saved)
+    auto saved = m_Store->SaveIfBetter(slot.record);
+    if (!saved) {
+        m_LastSaveFailure = saved.error();
         engine::Log::Error("Track records: " + saved.error() + "; the best time is kept in memory only");
+        return;
+    }
+    // Another game on this data folder may have stored a better time meanwhile.
+    slot.record = std::move(saved).value();
 }
 
 void TrackManager::Offer(Slot& slot, int laps, const IRacer& racer, float time) {

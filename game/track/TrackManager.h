@@ -64,6 +64,9 @@ public:
 
     // The checkpoint the racer must cross next; null for a racer not in the race.
     Checkpoint* NextCheckpointOf(const IRacer* racer) const;
+    // Why the last record of this race could not be saved (it is then kept in
+    // memory only); empty when every save went through.
+    const std::optional<std::string>& LastSaveFailure() const { return m_LastSaveFailure; }
     // Tests only: the store that loads and saves this track's records (set in Awake).
     TrackRecordStore* recordStore() { return m_Store ? &*m_Store : nullptr; }
 
@@ -92,7 +95,7 @@ private:
     void LoadHistoricalLap();
     void LoadHistoricalRace();
     void Load(Slot& slot, int laps);
-    void Save(const Slot& slot);
+    void Save(Slot& slot);
     void Offer(Slot& slot, int laps, const IRacer& racer, float time);
     void CountFinishedRace();
     void MoveFinishSign(float height);
@@ -111,7 +114,8 @@ private:
 
     std::optional<TrackRecordStore> m_Store;
     Slot m_SessionBestLap, m_SessionBestRace, m_HistoricalBestLap, m_HistoricalBestRace;
-    int m_HistoricalBestRaceLaps = 0;  // the lap count whose file the race slot came from
+    int m_HistoricalBestRaceLaps = 0;
+    std::optional<std::string> m_LastSaveFailure;  // the lap count whose file the race slot came from
 };
 
 }  // namespace KartGame::Track

@@ -1,14 +1,11 @@
 #include "game/track/TrackRecord.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/SafeFile.h"
 #include "engine/platform/Nrbf.h"
 #include "game/track/IRacer.h"
 
@@ -94,12 +91,21 @@ engine::Result<TrackRecord> TrackRecordStore::Load(const std::string& track, int
     auto path = FilePath(track, lapCount);
     if (!path) return engine::Error{path.error()};
     if (auto made = EnsureFolder(folder()); !made) return engine::Error{made.error()};
+    // What a save that died before its rename left beside the file; the
+    // record itself is the last complete save.
+    (void)engine::RemoveInterruptedWrites(*path);
+    return LoadFile(*path);
+}
+
+engine::Result<TrackRecord> TrackRecordStore::LoadFile(const std::filesystem::path& path) const {
     // A missing file is created empty, as loading always did: the first run
-    // leaves an empty file for each record it looked for.
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return engine::Error{"cannot open " + path->string() + ": " + std::strerror(errno)};
-    ::close(fd);
-    auto bytes = engine::ReadFileBounded(*path, engine::nrbf::kMaxMessageBytes);
+    // leaves an empty file for each record it looked for. Never through a
+    // link: a dangling one would create its target outside the data folder.
+    {
+        auto created = engine::OpenRegularFile(path, O_RDONLY | O_CREAT, engine::Links::Refuse);
+        if (!created) return engine::Error{created.error()};
+    }
+    auto bytes = engine::ReadFileBounded(path, engine::nrbf::kMaxMessageBytes, engine::Links::Refuse);
     if (!bytes) return engine::Error{bytes.error()};
     if (bytes->empty()) return TrackRecord::CreateDefault();
     auto record = DecodeTrackRecord(*bytes);
@@ -112,6 +118,23 @@ engine::Status TrackRecordStore::Save(const TrackRecord& record) const {
     if (auto made = EnsureFolder(folder()); !made) return made;
     const auto bytes = EncodeTrackRecord(record);
     return engine::WriteFileAtomically(*path, bytes, beforeRenameForTesting);
+}
+
+engine::Result<TrackRecord> TrackRecordStore::SaveIfBetter(const TrackRecord& record) const {
+    auto path = FilePath(record.trackName.value_or(""), record.laps);
+    if (!path) return engine::Error{path.error()};
+    if (auto made = EnsureFolder(folder()); !made) return engine::Error{made.error()};
+    // Another game on this folder may have saved since this one loaded: the
+    // read, the comparison and the write happen under one lock, so the
+    // better time always stays, whichever game finishes last.
+    auto lock = engine::FileLock::Acquire(folder() / TrackRecord::k_LockFileName);
+    if (!lock) return engine::Error{lock.error()};
+    auto stored = LoadFile(*path);
+    if (!stored) return engine::Error{stored.error()};
+    if (!(record.time < stored->time)) return std::move(stored).value();  // equal is not a record
+    if (auto saved = engine::WriteFileAtomically(*path, EncodeTrackRecord(record), beforeRenameForTesting); !saved)
+        return engine::Error{saved.error()};
+    return record;
 }
 
 }  // namespace KartGame::Track

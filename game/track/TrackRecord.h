@@ -25,6 +25,8 @@ struct TrackRecord {
     static constexpr float k_DefaultTime = std::numeric_limits<float>::infinity();
     static constexpr const char* k_FolderName = "BinaryTrackRecordData";
     static constexpr const char* k_FileExtension = ".dat";
+    // Beside the records: the lock that two games on one folder take turns on.
+    static constexpr const char* k_LockFileName = "records.lock";
     static constexpr const char* k_ClassName = "KartGame.Track.TrackRecord";
     // The module our files name as the class's library; readers accept any.
     static constexpr const char* k_LibraryName = "notekart, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
@@ -56,19 +58,27 @@ public:
     engine::Result<std::filesystem::path> FilePath(const std::string& track, int lapCount) const;
 
     // The stored record, or the default record when the file is missing (it is
-    // then created empty), empty, too large or not a record. An error only when
-    // the file system refuses (the message names the path) or the track name
-    // cannot be a file name.
+    // then created empty), empty, too large or not a record. An error when the
+    // file system refuses, when something else than a regular file is in the
+    // file's place (a link, a folder, a pipe, a device: never followed or
+    // read; the message names the path), or the track name cannot be a file name.
     engine::Result<TrackRecord> Load(const std::string& track, int lapCount) const;
     // Writes the record to the file of its own track name and lap count, by
     // way of a file beside it that is synced and renamed over it, so a crash
     // mid-save leaves the earlier record readable.
     engine::Status Save(const TrackRecord& record) const;
+    // Save, unless the file holds a time at least as good (another game on the
+    // same folder may have saved one since this game loaded): under a lock on
+    // the folder the stored record is read again and the better one kept.
+    // The record the file holds afterwards.
+    engine::Result<TrackRecord> SaveIfBetter(const TrackRecord& record) const;
 
     // Tests only: runs between the synced write and the rename.
     std::function<void()> beforeRenameForTesting;
 
 private:
+    engine::Result<TrackRecord> LoadFile(const std::filesystem::path& path) const;
+
     std::filesystem::path m_DataFolder;
 };
 

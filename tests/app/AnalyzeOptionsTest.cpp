@@ -36,9 +36,10 @@ struct Shell {
     int code;
     std::string out;  // standard output
 };
-// Runs the executable through the shell with `redirect` (for instance ">/dev/full"), standard error captured.
-Shell RunWithStderr(const std::string& args) {
-    const std::string command = std::string(NOTEKART_EXE) + " " + args;
+// Runs the executable through the shell with `redirect` (for instance ">/dev/full"), standard error captured;
+// `before` is shell text run first (a limit, say).
+Shell RunWithStderr(const std::string& args, const std::string& before = "") {
+    const std::string command = before + std::string(NOTEKART_EXE) + " " + args;
     Shell s{-1, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return s;
@@ -145,14 +146,31 @@ TEST_F(AnalyzeOptions, TheExecutableSaysItsUsageAndRefusesUnknownOptions) {
 TEST_F(AnalyzeOptions, AFullDiskIsAFailure) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     const auto wav = WriteTone("take.wav", 48000, 2.0, 392.0, {1.0f});
-    for (const std::string& redirect : {std::string(" 2>&1 >/dev/full"), std::string(" --plot /dev/full 2>&1 >/dev/null")}) {
-        const Shell s = RunWithStderr("analyze '" + wav + "'" + redirect);
-        EXPECT_EQ(s.code, 1) << redirect;
+    const std::string plot = (dir / "plot.png").string();
+    fs::create_symlink("/dev/full", dir / "full");
+    // A file size limit of 0 fails every write to a file as a full disk does
+    // (EFBIG; the signal that would end the program is ignored).
+    const std::string noRoomForFiles = "trap '' XFSZ; ulimit -f 0; ";
+    struct Case {
+        std::string redirect, before, why;
+    };
+    for (const Case& c : {Case{" 2>&1 >/dev/full", "", "No space left on device"},
+                          Case{" --plot " + plot + " 2>&1 >/dev/null", noRoomForFiles, "File too large"},
+                          // A device is no picture file: refused, not written into (by way of
+                          // a link, so that a regression replaces the link, not the system's device).
+                          Case{" --plot " + (dir / "full").string() + " 2>&1 >/dev/null", "", "not a regular file"}}) {
+        SCOPED_TRACE(c.redirect);
+        testing_support::TempFolder::Write(plot, "the earlier picture");
+        const Shell s = RunWithStderr("analyze '" + wav + "'" + c.redirect, c.before);
+        EXPECT_EQ(s.code, 1);
         const auto lines = Lines(s.out);
         ASSERT_EQ(lines.size(), 1u) << s.out;
-        EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
-        // A failed picture is cleaned up only when it is a file of ours.
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        // A failed picture leaves what was there: the earlier file, the device.
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        EXPECT_EQ(testing_support::TempFolder::Read(plot), "the earlier picture");
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
     }
     // A short analysis that fits the stream's buffer fails at the close instead.
     const auto brief = WriteTone("brief.wav", 48000, 0.2, 392.0, {1.0f});

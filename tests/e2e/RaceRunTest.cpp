@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -287,6 +288,29 @@ TEST_F(RaceRunTest, TheTraceOfARaceFillsEveryColumnOnceTheRaceRuns) {
     }
     EXPECT_GT(full, static_cast<int>(rows.size()) / 2);
     EXPECT_GE(laps, 2);
+}
+
+// A record that could not be saved was once logged, and the run printed the
+// new best and exited 0 as if it were kept. A file size limit of 0 fails
+// every write to a file as a full disk does (the signal that would end the
+// program is ignored); a folder in the record's place refuses the save too.
+TEST_F(RaceRunTest, ARecordThatCannotBeSavedIsSaidOnTheTerminalAndTheRunExitsOne) {
+    struct Case {
+        std::string name, before, why;
+    };
+    const std::string data = (folder.path() / "data").string();
+    const std::string record = data + "/BinaryTrackRecordData/Meadow1.dat";
+    for (const Case& c : {Case{"a full disk", "trap '' XFSZ; ulimit -f 0;", "cannot write " + record + ": File too large"},
+                          Case{"a folder in the record's place", "mkdir -p " + record + ";",
+                               "cannot open " + record + ": not a regular file"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        const auto run = testing_support::RunNotekart("--headless --singer --laps 1 --data-dir " + data, c.before);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("\nnotekart: the new record could not be saved: " + c.why + "\n"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("\nbest lap ever "), std::string::npos) << "the race is still told" << run.output;
+    }
 }
 
 }  // namespace

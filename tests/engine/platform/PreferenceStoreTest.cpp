@@ -112,9 +112,11 @@ TEST_F(PreferenceStoreTest, ACrashBetweenWriteAndRenameLeavesThePreviousValues) 
     });
     ASSERT_EQ(child, 42);
     EXPECT_EQ(TempFolder::Read(file), before);
-    auto leftover = file;
-    leftover += ".tmp";
-    ASSERT_TRUE(std::filesystem::exists(leftover));
+    // The dead save's file, beside the preferences under a name of its own.
+    std::filesystem::path leftover;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with("preferences.json.tmp-")) leftover = entry.path();
+    ASSERT_FALSE(leftover.empty());
 
     PreferenceStore store(file);
     EXPECT_EQ(store.GetInt("optionvalue", 0), 2);

@@ -61,12 +61,31 @@ TEST_F(ScreenshotTest, WritesAPngOfTheWindowSize) {
 TEST_F(ScreenshotTest, AFullDiskIsAFailureInOneLine) {
     const char* display = std::getenv("DISPLAY");
     if (!(display && *display) && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display; run under xvfb-run";
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    ProcessRun full = Notekart("", "--screenshot /dev/full --frames 1 --data-dir " + dir.string());
+    // A file size limit of 0 fails every write to a file as a full disk does
+    // (EFBIG; the signal that would end the program is ignored).
+    const auto png = dir / "shot.png";
+    testing_support::TempFolder::Write(png, "the earlier picture");
+    ProcessRun full = Notekart("trap '' XFSZ; ulimit -f 0;",
+                               "--screenshot " + png.string() + " --frames 1 --data-dir " + dir.string());
     EXPECT_EQ(full.exitCode, 1) << full.output;
     EXPECT_EQ(full.output.find("wrote"), std::string::npos) << full.output;
-    EXPECT_NE(full.output.find("could not write /dev/full: No space left on device"), std::string::npos)
+    EXPECT_NE(full.output.find("could not write the picture: cannot write " + png.string() + ": File too large"),
+              std::string::npos)
         << full.output;
+    EXPECT_EQ(testing_support::TempFolder::Read(png), "the earlier picture") << "a torn picture replaced it";
+
+    // A device is no picture file: refused in one line, never written into
+    // (by way of a link, so that a regression replaces the link, not the device).
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const auto device = dir / "full";
+    std::filesystem::create_symlink("/dev/full", device);
+    ProcessRun refused = Notekart("", "--screenshot " + device.string() + " --frames 1 --data-dir " + dir.string());
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("could not write the picture: cannot replace " + device.string() +
+                                  ": not a regular file"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(device));
 }
 
 // A headless run draws nothing: --screenshot there once exited 0 with no file.

@@ -286,6 +286,7 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     EXPECT_NEAR(g.race.finishsign->transform().position().y, 0.5f, 1e-4f) << "the banner comes down";
     Frames(1);
     EXPECT_TRUE(g.hud.raceOver->gameObject().activeInHierarchy()) << "the player is told the race is over";
+    EXPECT_FALSE(g.hud.recordNotSaved->gameObject().activeInHierarchy()) << "the record was saved";
     EXPECT_FLOAT_EQ(manager.HistoricalBestLap(), lap);
     EXPECT_FLOAT_EQ(manager.HistoricalBestRace(), lap);
     EXPECT_EQ(Preferences(engine.GetSystem<engine::PreferenceStore>()).Get(PreferenceKeys::LapsCompleted), 1);
@@ -294,13 +295,11 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     // The pause menu's restart loads the scene afresh; the records are read back.
     TapMenu();
     ASSERT_TRUE(g.menu.metaGame->menuShown());
-    // Marked rather than compared by address: the new manager may well be
-    // allocated where the old one was freed.
-    g.race.trackManager->gameObject().SetName("the manager before the restart");
     g.menu.restart->Click();
     Frames(2);
+    // A fresh manager is told by its empty session best below, not by its
+    // address: the allocator may hand the old manager's block to the new one.
     const game::SampleSceneObjects& fresh = game();
-    EXPECT_NE(fresh.race.trackManager->gameObject().name(), "the manager before the restart");
     EXPECT_TRUE(fresh.menu.metaGame->menuShown()) << "a restart opens at the menu";
     EXPECT_FALSE(fresh.race.trackManager->IsRaceRunning());
     EXPECT_FLOAT_EQ(fresh.race.trackManager->HistoricalBestLap(), lap);
@@ -311,6 +310,30 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
 
 // With a board set in the services' settings and the network there, the
 // settings page lists it.
+// A record that could not be saved was once only logged: the player
+// believed it kept. Here the record's place turns into a folder mid-race.
+TEST_F(SampleSceneTest, ARecordThatCannotBeSavedIsShownInOneLineWhenTheRaceIsOver) {
+    const game::SampleSceneObjects& g = LoadGame();
+    auto& throttle = g.kart.object().AddComponent<ScriptedKartInput>();
+    throttle.acceleration = 1;
+    g.kart.built.movement->input = &throttle;
+    Frames(2);
+    g.menu.lapsdropdown->SetValue(0);  // one lap
+    CloseMenuAndCountDown();
+    ASSERT_TRUE(g.race.trackManager->IsRaceRunning());
+    const auto record = temp / "data" / "BinaryTrackRecordData" / "Meadow1.dat";
+    ASSERT_TRUE(std::filesystem::remove(record));
+    std::filesystem::create_directories(record);
+    for (int frame = 0; g.race.trackManager->IsRaceRunning() && frame < 120 * 60; ++frame) Frames(1);
+    ASSERT_FALSE(g.race.trackManager->IsRaceRunning()) << "the race ended within 2 minutes";
+    Frames(1);
+    ASSERT_TRUE(g.hud.raceOver->gameObject().activeInHierarchy());
+    EXPECT_TRUE(g.hud.recordNotSaved->gameObject().activeInHierarchy());
+    EXPECT_EQ(g.hud.recordNotSaved->text, "The new record could not be saved: see the log");
+    ASSERT_TRUE(g.race.trackManager->LastSaveFailure().has_value());
+    EXPECT_NE(g.race.trackManager->LastSaveFailure()->find(record.string()), std::string::npos);
+}
+
 TEST_F(SampleSceneTest, TheWebBoardIsListedOnTheSettingsPage) {
     engine::ServicesSettings services;
     services.webBoard = {"http://127.0.0.1:8787/lb/", "write_code", "0123abcd"};
