@@ -12,7 +12,6 @@
 #include "engine/audio/PitchDetector.h"
 #include "engine/audio/Spectrum.h"
 #include "engine/audio/WavFile.h"
-#include "engine/core/FileKind.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/NoteCatalogue.h"
 #include "game/voice/SoundAnalysis.h"
@@ -105,8 +104,6 @@ std::string FormatRow(const AnalysisRow& r) {
 engine::Status AnalyzeRecording(const std::string& path, const std::function<void(const AnalysisRow&)>& onRow,
                                 const AnalyzeSettings& settings) {
     namespace voice = KartGame::KartSystems;
-    // As for --mic-file: a named pipe would hold the run, a folder was "Format not recognised".
-    if (auto file = engine::RequireRegularFile(path, "recording"); !file) return engine::Error{file.error()};
     auto opened = engine::SoundFileReader::Open(path);
     if (!opened) return engine::Error{opened.error()};
     engine::SoundFileReader& reader = **opened;

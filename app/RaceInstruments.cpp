@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureSource.h"
-#include "engine/core/FileKind.h"
 
 namespace app {
 
@@ -22,10 +21,6 @@ engine::Result<RaceInstruments> InstallRaceInstruments(engine::Engine& engine, c
     }
     auto* audio = engine.FindSystem<engine::AudioSystem>();
     if (race.micFile) {
-        // Said here in one line: the sound library names a folder "No such
-        // file", and would wait on a named pipe for a writer.
-        if (auto file = engine::RequireRegularFile(*race.micFile, "recording"); !file)
-            return engine::Error{file.error()};
         // Game time: the recording lines up with the race, and a paused game hears silence.
         auto recording = engine::WavCapture::Open(*race.micFile, engine::WavCapture::Clock::Game, /*loop=*/false);
         if (!recording) return engine::Error{recording.error()};

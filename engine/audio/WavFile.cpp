@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include "engine/platform/FileKind.h"
+#include "engine/platform/SafeFile.h"
 
 namespace engine {
 
@@ -21,14 +20,6 @@ std::vector<float> SoundData::Channel(int channel) const {
 }
 
 namespace {
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
 
 }  // namespace
 
@@ -58,19 +49,12 @@ Result<SoundData> ReadSoundFile(const std::string& path) {
 }
 
 Result<std::unique_ptr<SoundFileReader>> SoundFileReader::Open(const std::string& path) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        return Error{path + ": " + (err == ENOENT ? std::string("no such file") : std::strerror(err))};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string kind = KindOf(st.st_mode);
-        ::close(fd);
-        return Error{path + ": " + kind + ", not a sound file"};
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Said in one line before the sound library sees it: it names a folder
+    // "No such file", and would wait on a named pipe for a writer.
+    if (auto file = RequireRegularFile(path, "sound file"); !file) return Error{file.error()};
+    auto opened = OpenRegularFile(path, O_RDONLY);
+    if (!opened) return Error{opened.error()};
+    const int fd = opened->Release();
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (!file) {

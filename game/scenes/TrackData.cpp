@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "engine/core/FileKind.h"
+#include "engine/platform/FileKind.h"
 #include "engine/core/Log.h"
 #include "game/scenes/TrackGeometry.h"
 

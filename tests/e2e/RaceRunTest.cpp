@@ -227,7 +227,7 @@ TEST_F(RaceRunTest, ARecordingOfSilenceEndsWithExitOneAndTheReason) {
 
     const auto missing = testing_support::RunNotekart("--headless --mic-file " + (folder.path() / "none.wav").string());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.output.find("none.wav: no such recording"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("none.wav: no such sound file"), std::string::npos) << missing.output;
 }
 
 // The first note shown is G4: a 10 s recording of it drives the kart over
@@ -265,7 +265,7 @@ TEST_F(RaceRunTest, AFolderOrANamedPipeAsTheRecordingIsNamedInOneLine) {
             // timeout: a run that waits on the pipe fails instead of holding the suite.
             const auto run = testing_support::RunNotekart(command + c.path.string(), "timeout 60");
             EXPECT_EQ(run.exitCode, 1) << command << run.output;
-            EXPECT_EQ(run.output, "notekart: " + c.path.string() + ": " + c.what + ", not a recording\n") << command;
+            EXPECT_EQ(run.output, "notekart: " + c.path.string() + ": " + c.what + ", not a sound file\n") << command;
         }
 }
 

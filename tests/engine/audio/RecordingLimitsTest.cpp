@@ -140,10 +140,10 @@ TEST_F(RecordingLimitsTest, WhatIsNotARegularFileIsOneErrorAtOnce) {
     const Case cases[] = {
         {dir, "a folder, not a sound file"},
         {folderLink, "a folder, not a sound file"},
-        {fifo, "a FIFO, not a sound file"},
-        {fifoLink, "a FIFO, not a sound file"},
+        {fifo, "a named pipe (FIFO), not a sound file"},
+        {fifoLink, "a named pipe (FIFO), not a sound file"},
         {"/dev/null", "a device, not a sound file"},
-        {dir / "missing.wav", "no such file"},
+        {dir / "missing.wav", "no such sound file"},
     };
     using Opener = std::function<std::string(const std::string&)>;
     const std::pair<const char*, Opener> openers[] = {

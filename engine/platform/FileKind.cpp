@@ -1,4 +1,4 @@
-#include "engine/core/FileKind.h"
+#include "engine/platform/FileKind.h"
 
 #include <string>
 

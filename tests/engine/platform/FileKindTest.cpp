@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/FileKind.h"
+#include "engine/platform/FileKind.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
