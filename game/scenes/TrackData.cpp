@@ -2,13 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "engine/platform/FileKind.h"
+#include "engine/platform/SafeFile.h"
 #include "engine/core/Log.h"
 #include "game/scenes/TrackGeometry.h"
 
@@ -251,18 +250,13 @@ engine::Result<TrackData> ParseTrack(std::string_view text, const std::string& s
 
 engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path) {
     const std::string source = path.string();
-    std::error_code ec;
-    // Looked at, not opened: a named pipe would hold the start until a writer came.
+    // Looked at first for the one line it gives ("a folder, not a track
+    // file"); the bounded read then opens only a regular file, never waiting on a pipe.
     if (auto file = engine::RequireRegularFile(path, "track file"); !file) return engine::Error{file.error()};
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return engine::Error{source + ": cannot read the track file (" + ec.message() + ")"};
-    if (size > kMaxTrackFileBytes) return engine::Error{source + ": the file is larger than 1 MiB"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return engine::Error{source + ": cannot open the track file"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return engine::Error{source + ": cannot read the track file"};
-    return ParseTrack(text.str(), source);
+    auto bytes = engine::ReadFileBounded(path, kMaxTrackFileBytes);
+    if (!bytes) return engine::Error{source + ": cannot read the track file (" + bytes.error() + ")"};
+    if (bytes->size() > kMaxTrackFileBytes) return engine::Error{source + ": the file is larger than 1 MiB"};
+    return ParseTrack(std::string(bytes->begin(), bytes->end()), source);
 }
 
 std::filesystem::path DefaultTrackPath() { return std::filesystem::path(NOTEKART_ASSET_DIR) / "tracks" / "meadow.track"; }
