@@ -114,8 +114,8 @@ private:
 
     std::optional<TrackRecordStore> m_Store;
     Slot m_SessionBestLap, m_SessionBestRace, m_HistoricalBestLap, m_HistoricalBestRace;
-    int m_HistoricalBestRaceLaps = 0;
-    std::optional<std::string> m_LastSaveFailure;  // the lap count whose file the race slot came from
+    int m_HistoricalBestRaceLaps = 0;  // the lap count whose file the race slot came from
+    std::optional<std::string> m_LastSaveFailure;
 };
 
 }  // namespace KartGame::Track
