@@ -144,7 +144,10 @@ struct HttpFront::Impl {
             }
             c.buffer.erase(0, head.bytes);
             const Reply reply = handler(head.method, head.target);
-            const bool keep = head.keepAlive && options.keepAlive.count() > 0 && !c.ended && !stopping;
+            // Only GETs keep the connection: a HEAD's reply must have no body, and
+            // other methods are refused anyway.
+            const bool keep =
+                head.keepAlive && head.method == "GET" && options.keepAlive.count() > 0 && !c.ended && !stopping;
             if (!SendAll(c.fd, Format(reply, keep), options.writeDeadline) || !keep) return false;
         }
     }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/scoreboard/RequestHead.h"
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "engine/core/Log.h"
@@ -93,6 +94,45 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 std::string Get(const std::string& target, const std::string& headers = "") {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+}
+
+TEST(RequestHead, EndsAtTheBlankLineAndSaysWhetherTheConnectionStays) {
+    using State = RequestHead::State;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        State state;
+        bool keepAlive;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 keeps", "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", State::Complete, true},
+        {"bare line feeds", "GET /a HTTP/1.1\nHost: x\n\n", State::Complete, true},
+        {"HTTP/1.0 closes", "GET /a HTTP/1.0\r\n\r\n", State::Complete, false},
+        {"HTTP/1.0 asking to keep", "GET /a HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", State::Complete, true},
+        {"close among tokens", "GET /a HTTP/1.1\r\nConnection: foo, Close\r\n\r\n", State::Complete, false},
+        {"a body is not read", "GET /a HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", State::Complete, false},
+        {"chunked", "GET /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", State::Complete, false},
+        {"an empty body is none", "GET /a HTTP/1.1\r\nContent-Length: 0\r\n\r\n", State::Complete, true},
+        {"no blank line yet", "GET /a HTTP/1.1\r\nHost: x\r\n", State::Incomplete, true},
+        {"half a request line", "GE", State::Incomplete, true},
+        {"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\n", State::Malformed, true},
+        {"no version", "GET /a\r\n\r\n", State::Malformed, true},
+        {"space in the target", "GET /a b HTTP/1.1\r\n\r\n", State::Malformed, true},
+        {"space before a colon", "GET /a HTTP/1.1\r\nHost : x\r\n\r\n", State::Malformed, true},
+        {"folded line", "GET /a HTTP/1.1\r\nX: a\r\n b\r\n\r\n", State::Malformed, true},
+        {"no colon", "GET /a HTTP/1.1\r\nHost\r\n\r\n", State::Malformed, true},
+        {"unfinished and over the cap", "GET /a HTTP/1.1\r\nX: " + std::string(kMaxHeadBytes, 'x'), State::TooLarge, true},
+    };
+    for (const Case& c : cases) {
+        const RequestHead head = ParseRequestHead(c.bytes);
+        EXPECT_EQ(head.state, c.state) << c.what;
+        if (head.state == State::Complete) {
+            EXPECT_EQ(head.keepAlive, c.keepAlive) << c.what;
+            EXPECT_EQ(head.method, "GET") << c.what;
+            EXPECT_EQ(head.target, "/a") << c.what;
+            EXPECT_EQ(c.bytes.substr(head.bytes), c.bytes.find("abc") != std::string::npos ? "abc" : "") << c.what;
+        }
+    }
 }
 
 TEST(ServerLimits, HeadsOverTheCapsAre431AndTheServerStaysSmall) {
