@@ -4,7 +4,8 @@
 # any crash, leak, hang, sanitizer report or out-of-memory.
 #   scripts/fuzz.sh                       every target, its default time
 #   scripts/fuzz.sh TARGET [SECONDS]      one target
-# Defaults: fuzz_track_record 60 s, fuzz_preferences 20 s (FUZZ_SECONDS overrides all).
+# Defaults: fuzz_track_record 60 s, fuzz_preferences 20 s, fuzz_web_board_reply 15 s
+# (FUZZ_SECONDS overrides all).
 # New inputs go to build-fuzz/corpus/<target>/ (not into the repo); a crashing
 # input is kept as build-fuzz/artifacts/<target>-crash-*.
 set -euo pipefail
@@ -15,7 +16,9 @@ cmake --preset fuzz -S "$root" >/dev/null
 cmake --build --preset fuzz
 
 declare -A default_seconds=([fuzz_track_record]=60 [fuzz_preferences]=20)
+default_seconds[fuzz_web_board_reply]=15
 targets=(fuzz_track_record fuzz_preferences)
+targets+=(fuzz_web_board_reply)
 if [[ $# -ge 1 ]]; then
     targets=("$1")
     [[ $# -ge 2 ]] && FUZZ_SECONDS="$2"
