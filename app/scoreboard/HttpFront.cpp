@@ -97,6 +97,7 @@ struct HttpFront::Impl {
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<int> open{0};
+    Clock::time_point acceptPausedUntil;  // the reader's own
 
     std::mutex mutex;
     std::condition_variable workAvailable;
@@ -175,7 +176,13 @@ struct HttpFront::Impl {
     void Accept(std::vector<std::unique_ptr<Connection>>& reading) {
         while (open < options.maxConnections) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN, or a connection that went away before it was taken
+            if (fd < 0) {
+                // Out of descriptors, the listener stays readable: without a pause
+                // the loop would spin until some connection ends.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
+                return;  // EAGAIN, or a connection that went away before it was taken
+            }
             ++open;
             // Replies are small: without this, delayed acknowledgements add 40 ms to each.
             const int yes = 1;
@@ -225,7 +232,7 @@ struct HttpFront::Impl {
             const auto now = Clock::now();
             std::erase_if(reading, [&](std::unique_ptr<Connection>& c) {
                 if (c->deadline > now) return false;
-                if (!c->idle && !c->lingering) {
+                if (!c->idle && !c->lingering && !c->buffer.empty()) {
                     const std::string out = Format({408, "the request head took too long\n"}, false);
                     [[maybe_unused]] const ssize_t n =
                         ::send(c->fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -238,7 +245,9 @@ struct HttpFront::Impl {
 
             polled.clear();
             polled.push_back({wake[0], POLLIN, 0});
-            polled.push_back({open < options.maxConnections ? listenFd : -1, POLLIN, 0});
+            const bool accepting = open < options.maxConnections && now >= acceptPausedUntil;
+            if (!accepting && now < acceptPausedUntil) next = std::min(next, acceptPausedUntil);
+            polled.push_back({accepting ? listenFd : -1, POLLIN, 0});
             for (const auto& c : reading) polled.push_back({c->fd, POLLIN, 0});
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
             if (::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait, 0))) < 0) {

@@ -7,12 +7,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/scoreboard/RequestHead.h"
@@ -231,6 +234,63 @@ TEST(ServerLimits, AConnectionTheServerWillNotKeepIsToldSo) {
     const std::string reply = Exchange(s.port, Get("/lb/" + s.codes.readCode + "/pipe/"));
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
     EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << reply;
+}
+
+// CPU seconds a process has used so far.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+TEST(ServerLimits, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+    TempFolder folder;
+    const auto db = folder / "b.sqlite";
+    const BoardCodes codes = std::move(ScoreboardStore::Open(db).value())->CreateBoard().value();
+    int portPipe[2];
+    ASSERT_EQ(::pipe(portPipe), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto store = ScoreboardStore::Open(db);
+        if (!store) ::_exit(3);
+        ScoreboardServer server(**store, 2, 5);
+        const int port = server.Bind("127.0.0.1", 0).value();
+        // Room for a few connections only, far fewer than the server would hold.
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        const rlimit limit{static_cast<rlim_t>(lowest + 8), static_cast<rlim_t>(lowest + 8)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(5);
+        if (::write(portPipe[1], &port, sizeof port) != sizeof port) ::_exit(4);
+        server.Run();
+        ::_exit(0);
+    }
+    int port = 0;
+    ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    std::vector<int> idle;
+    for (int i = 0; i < 30; ++i) idle.push_back(Connect(port));
+    std::this_thread::sleep_for(200ms);  // the server takes what it can, then runs out
+    const double before = CpuSeconds(pid);
+    std::this_thread::sleep_for(1s);
+    const double used = CpuSeconds(pid) - before;
+    for (int fd : idle) ::close(fd);
+    // With descriptors free again, it serves.
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(kGuard);
+    auto res = client.Get("/lb/" + codes.readCode + "/pipe/");
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(portPipe[0]);
+    ::close(portPipe[1]);
+    EXPECT_LT(used, 0.5) << "a full second of waiting took " << used << " s of CPU";
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
 }
 
 TEST(ServerLimits, ASecondServerOnAHeldPortIsRefused) {
