@@ -217,7 +217,9 @@ TEST_F(ServerOnLoopback, SpeaksTheWireFormatOverHttp) {
     auto bad = client.Get("/lb/" + codes.writeCode + "/add/a%7Cb/1");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
-    EXPECT_EQ(client.Get("/lb/" + codes.readCode + "/pipe/")->body, "a/b c|42\n");
+    auto again = client.Get("/lb/" + codes.readCode + "/pipe/");
+    ASSERT_TRUE(again);  // a failed request is a failure, not a crash of the whole test program
+    EXPECT_EQ(again->body, "a/b c|42\n");
 }
 
 // An answered add survives the server being killed at once after it.
