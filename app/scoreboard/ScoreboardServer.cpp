@@ -4,71 +4,22 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/platform/UrlEncoding.h"
 
 namespace app::scoreboard {
 namespace {
 
-bool ValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// C1 controls (U+0085 is a line break to some readers, U+009B a terminal's
-// CSI), the line and paragraph separators, and the bidirectional embeddings,
-// overrides and isolates, which make a name show as another one and reorder
-// the text printed after it. The name is valid UTF-8 here.
-bool HoldsInvisibleControl(const std::string& name) {
-    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-        const auto a = static_cast<unsigned char>(name[i]);
-        const auto b = static_cast<unsigned char>(name[i + 1]);
-        if (a == 0xC2 && b >= 0x80 && b <= 0x9F) return true;  // U+0080..U+009F
-        if (a == 0xE2 && i + 2 < name.size()) {
-            const auto c = static_cast<unsigned char>(name[i + 2]);
-            if (b == 0x80 && c >= 0xA8 && c <= 0xAE) return true;  // U+2028..U+202E
-            if (b == 0x81 && c >= 0xA6 && c <= 0xA9) return true;  // U+2066..U+2069
-        }
-    }
-    return false;
-}
-
 std::string NameProblem(const std::string& name) {
     if (name.empty()) return "the name is empty";
     if (name.size() > kMaxNameBytes) return "the name is longer than 64 bytes";
-    if (!ValidUtf8(name)) return "the name is not UTF-8";
-    for (char c : name) {
-        if (c == '|') return "the name holds \"|\", which the list format cannot carry";
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "the name holds a control character";
+    if (!engine::IsWellFormedUtf8(name)) return "the name is not UTF-8";
+    if (name.find('|') != std::string::npos) return "the name holds \"|\", which the list format cannot carry";
+    for (std::size_t i = 0; i < name.size();) {
+        const engine::CodePoint cp = engine::DecodeUtf8At(name, i);
+        if (engine::IsControlCharacter(cp.value)) return "the name holds a control character";
+        i += cp.length;
     }
-    if (HoldsInvisibleControl(name)) return "the name holds a control character";
     return {};
 }
 
