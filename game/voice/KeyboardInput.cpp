@@ -15,6 +15,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
+#include "game/GameRules.h"
 
 namespace KartGame::KartSystems {
 
@@ -30,7 +31,6 @@ constexpr float k_PitchCheckPeriod = 0.2f;  // s between two analyses
 // A custom note shorter than one pitch check could never be sung in time,
 // and a period near 0 would run the drill many times a frame.
 constexpr float k_MinCustomPeriod = k_PitchCheckPeriod;
-constexpr int k_SteeringLevel = 5;
 constexpr int k_DefaultBins = 1024;
 constexpr int k_ClipSeconds = 10;
 // Real seconds between two attempts to open a microphone while there is none.
@@ -300,24 +300,18 @@ void KeyboardInput::CheckPitch() {
         return;
     }
     const int r = RoundHalfToEven(ammendedPitchValue);
-    if (Holds(forwardvalues, r)) {
-        m_Acceleration = 1.0f;
-        GradePitch(r);
-    } else {
-        m_Acceleration = DownArrowHeld() ? -1.0f : 0.0f;
-    }
-    if (levelselector && levelselector->value() == k_SteeringLevel) {
-        if (Holds(leftvalues, r)) {
-            m_Acceleration = 0.5f;
-            m_Steering = -0.75f;
-        } else if (Holds(rightvalues, r)) {
-            m_Acceleration = 0.5f;
-            m_Steering = 0.75f;
-        } else {
-            m_Steering = 0.0f;
-        }
-    }
+    const NoteMatch match{Holds(forwardvalues, r), Holds(leftvalues, r), Holds(rightvalues, r)};
+    if (match.forward) GradePitch(r);
+    ApplyDrive(match);
     ShowTunerReadout();
+}
+
+bool KeyboardInput::OnSteeringLevel() const { return levelselector && levelselector->value() == kSteeringLevel; }
+
+void KeyboardInput::ApplyDrive(const NoteMatch& match) {
+    const DriveValues d = DriveFor(match, OnSteeringLevel(), DownArrowHeld());
+    m_Acceleration = d.acceleration;
+    if (d.steers) m_Steering = d.steering;
 }
 
 void KeyboardInput::GradePitch(int rounded) {
@@ -369,7 +363,7 @@ void KeyboardInput::AutoSteer() {
             }
         }
     }
-    if (levelselector && levelselector->value() == k_SteeringLevel) return;
+    if (OnSteeringLevel()) return;
     if (!target) return;
     const glm::vec3 towards = target->position() - transform().position();
     const float length = glm::length(towards);

@@ -26,6 +26,7 @@
 #include "engine/audio/PitchDetector.h"
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
+#include "game/voice/DriveRule.h"
 #include "game/voice/Listening.h"
 #include "game/voice/SoundAnalysis.h"
 
@@ -214,6 +215,9 @@ private:
     void ReportMicrophoneBack();
     void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
     void ReadTuning(const std::string& text, bool atStartUp);
+    // Drives the kart from the sets the heard note matched (DriveRule.h).
+    void ApplyDrive(const NoteMatch& match);
+    bool OnSteeringLevel() const;
     void GradePitch(int rounded);
     void GradeAtReference(int x);
     // The precise half of the component (KeyboardInputListening.cpp).

@@ -93,11 +93,6 @@ void ShowFlat(const DrillTarget& t, float code) {
 
 }  // namespace
 
-void MoveToHeight(engine::Transform& object, float height) {
-    glm::vec3 p = object.position();
-    object.SetPosition({p.x, height, p.z});
-}
-
 void RunPoolDrill(int level, const DrillTarget& t) {
     NK_ASSERT(level >= 0 && level <= 3, "pool drills are levels 0..3");
     if (!LevelHolds(t, level)) return;

@@ -11,16 +11,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Controls.h"
+#include "game/GameRules.h"
 #include "game/voice/NoteCatalogue.h"
 #include "game/voice/StaffData.h"
 
 namespace KartGame::KartSystems {
-
-// Level indices of the level dropdown: 0-3 draw from a pool each (ChangeNote1,
-// ChangeNote11, ChangeNote2, ChangeNote22), then these three.
-inline constexpr int kChromaticLevel = 4;  // ChangeNote3
-inline constexpr int kSteeringLevel = 5;   // AutoPilotOff
-inline constexpr int kCustomLevel = 6;     // ChangeNoteCustom
 
 // Everything one drill tick reads and writes. Links may be missing in a
 // broken scene: a missing level dropdown selects no level (no drill runs); any
@@ -62,8 +57,5 @@ void RunChromaticDrill(const DrillTarget& target);
 void RunSteeringDrill(const DrillTarget& target);
 // Level 6 (ChangeNoteCustom).
 void RunCustomDrill(const DrillTarget& target);
-
-// Sets the vertical coordinate of the object's world position, keeping the horizontal ones.
-void MoveToHeight(engine::Transform& object, float height);
 
 }  // namespace KartGame::KartSystems
