@@ -7,12 +7,14 @@
 // note on screen: a match accelerates the kart (and on the steering level
 // steers it) and is graded by the tuner. On every other level it turns its own
 // object towards the next waypoint of a loop. The note drills, which decide
-// the accepted sets, are methods of this component too (KeyboardInputDrills.cpp);
-// this file only schedules them.
+// the accepted sets, are methods of this component too (KeyboardInputDrills.cpp):
+// each reads the controls, runs its drill (NoteDrills.h) and applies what it
+// returned; this file only schedules them.
 //
 // Scene links are plain pointers set by the scene builder; any of them may be
 // missing in a broken scene, and the step that needs it then does nothing more.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "game/kart/PressLatch.h"
 #include "game/voice/DriveRule.h"
 #include "game/voice/Listening.h"
+#include "game/voice/NoteDrills.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -209,6 +212,10 @@ protected:
     void FixedUpdate() override;
 
 private:
+    // The drills' side of the component (KeyboardInputDrills.cpp).
+    DrillInputs DrillInputsNow() const;
+    void ApplyDrill(std::optional<DrillChange> change);
+
     engine::Routine KeepMicrophone();
     bool TryStartCapture(engine::Microphone& mic, std::string& why);
     void ReportNoMicrophone(const std::string& why);
