@@ -9,7 +9,10 @@
 // object towards the next waypoint of a loop. The note drills, which decide
 // the accepted sets, are methods of this component too (KeyboardInputDrills.cpp):
 // each reads the controls, runs its drill (NoteDrills.h) and applies what it
-// returned; this file only schedules them.
+// returned; this file only schedules them. Beside them: the microphone keeper
+// (KeyboardInputMicrophone.cpp), the tuner (KeyboardInputTuner.cpp), the
+// auto-steering (KeyboardInputAutoSteering.cpp) and precise listening
+// (KeyboardInputListening.cpp); the text fields are read by FieldText.h.
 //
 // Scene links are plain pointers set by the scene builder; any of them may be
 // missing in a broken scene, and the step that needs it then does nothing more.
