@@ -215,28 +215,31 @@ protected:
     void FixedUpdate() override;
 
 private:
-    // The drills' side of the component (KeyboardInputDrills.cpp).
-    DrillInputs DrillInputsNow() const;
-    void ApplyDrill(std::optional<DrillChange> change);
-
-    engine::Routine KeepMicrophone();
-    bool TryStartCapture(engine::Microphone& mic, std::string& why);
-    void ReportNoMicrophone(const std::string& why);
-    void ReportMicrophoneBack();
+    // KeyboardInput.cpp: the text fields and the drive.
     void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
     void ReadTuning(const std::string& text, bool atStartUp);
     // Drives the kart from the sets the heard note matched (DriveRule.h).
     void ApplyDrive(const NoteMatch& match);
     bool OnSteeringLevel() const;
+    bool DownArrowHeld() const;
+    // KeyboardInputDrills.cpp.
+    DrillInputs DrillInputsNow() const;
+    void ApplyDrill(std::optional<DrillChange> change);
+    // KeyboardInputMicrophone.cpp.
+    engine::Routine KeepMicrophone();
+    bool TryStartCapture(engine::Microphone& mic, std::string& why);
+    void ReportNoMicrophone(const std::string& why);
+    void ReportMicrophoneBack();
+    // KeyboardInputTuner.cpp.
     void GradePitch(int rounded);
     void GradeAtReference(int x);
-    // The precise half of the component (KeyboardInputListening.cpp).
+    // KeyboardInputListening.cpp: the precise half of the component.
     void ReadStoredListening();
     void HearFundamental();
     void CheckPitchPrecisely();
     void ShowTunerReadout();
+    // KeyboardInputAutoSteering.cpp.
     void AutoSteer();
-    bool DownArrowHeld() const;
 
     std::vector<Peak> peaks;
     std::vector<float> spectrum;

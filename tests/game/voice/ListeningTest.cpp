@@ -78,15 +78,9 @@ TEST(ListeningRules, ModesByNameAndIndex) {
 
 // The steering drill names its three sounding notes for precise listening.
 TEST(ListeningRules, TheDrillsNameTheSoundingNotes) {
-    engine::Engine engine;
-    engine::Dropdown level, transposition;
-    level.options = {"0", "1", "2", "3", "4", "5", "6"};
-    transposition.options = {"0", "1", "2", "3"};
-    level.SetValueWithoutNotify(kSteeringLevel);
-    transposition.SetValueWithoutNotify(2);  // written F sounds G
     DrillInputs in;
-    in.level = level.value();
-    in.transposition = transposition.value();
+    in.level = kSteeringLevel;
+    in.transposition = 2;  // written F sounds G
     const std::optional<DrillChange> c = RunSteeringDrill(in);
     ASSERT_TRUE(c && c->steering);
     EXPECT_EQ(c->forwardnote, 8);          // G
