@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ParseNumber.h"
+#include "game/GameRules.h"
 
 namespace app {
 
@@ -86,7 +87,7 @@ std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& ar
         return engine::Status(engine::Ok{});
     }
     if (a == "--transpose") return WholeIn(a, v, 0, 11, r.choices.transposition);
-    if (a == "--laps") return WholeIn(a, v, 1, kMaxRaceLaps, r.choices.laps);
+    if (a == "--laps") return WholeIn(a, v, 1, KartGame::KartSystems::kMaxLaps, r.choices.laps);
     if (a == "--tuning") return WholeIn(a, v, kMinTuningHz, kMaxTuningHz, r.choices.tuning);
     if (a == "--notes") {
         std::array<bool, 12> notes{};

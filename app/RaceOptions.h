@@ -19,7 +19,7 @@ struct RaceOptions {
     std::optional<std::string> trace;    // --trace: one CSV row per fixed step
 
     // What the player would choose in the menu before the start (--level,
-    // --clef, --transpose, --laps up to kMaxRaceLaps, --tuning, --notes C,F#,Bb
+    // --clef, --transpose, --laps up to kMaxLaps, --tuning, --notes C,F#,Bb
     // with all other toggles off); nothing keeps the stored choice.
     game::RaceChoices choices;
 
@@ -32,8 +32,6 @@ struct RaceOptions {
     // A headless run that is a race rather than a number of frames.
     bool IsRace() const { return singer || micFile.has_value(); }
 };
-
-inline constexpr int kMaxRaceLaps = 5;
 
 // Parses the race option at args[i], moving i past its value. Nothing when
 // args[i] is not a race option; an error text when its value is bad.

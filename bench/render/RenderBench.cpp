@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/GameRules.h"
 #include "game/kart/KartMovement.h"
 #include "game/track/Racer.h"
 #include "game/track/TrackManager.h"
@@ -293,7 +294,7 @@ void BM_ThreeLapRaceMemory(benchmark::State& state) {
         }
         StartRacing(*eng.activeScene(), false);
         const game::SampleSceneObjects& g = *game::SampleSceneOf(eng);
-        g.menu.lapsdropdown->SetValue(2);  // three laps
+        g.menu.lapsdropdown->SetValue(KartGame::KartSystems::OptionOfLaps(3));
         int frames = 0;
         eng.Step(1.0 / 60);
         while (g.race.trackManager->IsRaceRunning() && frames < 60 * 240) {

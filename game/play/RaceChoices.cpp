@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/GameRules.h"
 #include "game/ui/MetaGameController.h"
 
 namespace game {
@@ -17,8 +18,7 @@ void ApplyChoices(const RaceParts& p, const RaceChoices& c) {
     if (c.notes)
         for (std::size_t i = 0; i < p.notes.size(); ++i)
             if (p.notes[i]) p.notes[i]->SetIsOn((*c.notes)[i]);
-    // Option i of the laps dropdown is i + 1 laps.
-    if (c.laps && p.laps) p.laps->SetValue(*c.laps - 1);
+    if (c.laps && p.laps) p.laps->SetValue(KartGame::KartSystems::OptionOfLaps(*c.laps));
 }
 
 void CloseMenu(const RaceParts& p) {

@@ -14,7 +14,7 @@ struct RaceChoices {
     std::optional<int> level;          // 0 .. 6
     std::optional<int> clef;           // 0 treble, 1 bass
     std::optional<int> transposition;  // 0 .. 11 semitones
-    std::optional<int> laps;           // 1 and up
+    std::optional<int> laps;           // 1 .. KartSystems::kMaxLaps
     std::optional<int> tuning;         // reference pitch of A, Hz
     std::optional<std::array<bool, 12>> notes;  // the custom level's toggles, C .. B
 };

@@ -32,7 +32,7 @@ struct RaceParts {
     engine::Dropdown* level = nullptr;
     engine::Dropdown* clef = nullptr;
     engine::Dropdown* transposition = nullptr;
-    engine::Dropdown* laps = nullptr;  // option i: i + 1 laps
+    engine::Dropdown* laps = nullptr;  // KartSystems::LapsOfOption
     engine::InputField* tuning = nullptr;
     std::array<engine::Toggle*, 12> notes{};  // C .. B
 

@@ -103,7 +103,10 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     auto& transposition = Choice("dropdown", &page, -100, "Transposition", kTranspositionOptions);
     transposition.gameObject().AddComponent<SaveDropdownValue3>();
     std::vector<std::string> laps;
-    for (int i = 1; i <= kMaxLaps; ++i) laps.push_back(std::to_string(i) + (i == 1 ? " lap" : " laps"));
+    for (int option = 0; option < KartGame::KartSystems::kMaxLaps; ++option) {
+        const int n = KartGame::KartSystems::LapsOfOption(option);
+        laps.push_back(std::to_string(n) + (n == 1 ? " lap" : " laps"));
+    }
     auto& lapCount = Choice("lapsdropdown", &page, -55, "Race length", laps);
     lapCount.gameObject().AddComponent<SaveDropdownValue4>();
     // Here rather than on the settings page: the page is hidden at load, and a

@@ -15,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Controls.h"
+#include "game/GameRules.h"
 #include "game/ui/MainUIController.h"
 #include "game/ui/MetaGameController.h"
 #include "game/ui/settingsmenu.h"
@@ -48,7 +49,7 @@ struct MenuControls {
     engine::GameObject* settingsPage = nullptr;
 
     // Level index 0-6, clef 0 treble / 1 bass, transposition 0-11 semitones,
-    // laps: option i means i + 1 laps (the track manager's `lapsdropdown`).
+    // laps: KartSystems::LapsOfOption (the track manager's `lapsdropdown`).
     engine::Dropdown* levelselector = nullptr;
     engine::Dropdown* clefdropdown = nullptr;
     engine::Dropdown* transposition = nullptr;
@@ -83,8 +84,6 @@ extern const std::array<const char*, 7> kLevelOptions;
 extern const std::array<const char*, 2> kClefOptions;
 extern const std::array<const char*, 12> kTranspositionOptions;
 extern const std::array<const char*, 2> kListeningOptions;
-// How many lap counts the laps dropdown offers (1 .. this).
-inline constexpr int kMaxLaps = 5;
 // Places of the web high-score board shown on the settings page.
 inline constexpr int kHighscorePlaces = 5;
 

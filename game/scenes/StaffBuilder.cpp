@@ -12,7 +12,10 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using KartGame::KartSystems::ChromaticListsFor;
+using KartGame::KartSystems::kBassStaffShownHeight;
 using KartGame::KartSystems::kHiddenHeight;
+using KartGame::KartSystems::kTrebleStaffShownHeight;
+using KartGame::KartSystems::kTunerPanelShownHeight;
 using KartGame::KartSystems::NoteHeight;
 using KartGame::KartSystems::Staff;
 

@@ -11,15 +11,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "game/GameRules.h"
 #include "game/voice/StaffData.h"
 
 namespace game {
-
-// World heights of a staff's staff objects while it is shown (the menu's staff layout).
-inline constexpr float kTrebleStaffShownHeight = 1.16f;
-inline constexpr float kBassStaffShownHeight = 1.0f;
-inline constexpr float kTunerPanelShownHeight = 1.8f;
-inline constexpr float kTunerPanelHiddenHeight = 11.0f;
 
 // A staff's geometry in world heights while it is shown.
 struct StaffGeometry {

@@ -6,6 +6,7 @@
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Controls.h"
+#include "game/GameRules.h"
 #include "game/track/Checkpoint.h"
 #include "game/track/IRacer.h"
 #include "game/track/KartRepositioner.h"
@@ -44,7 +45,7 @@ void TrackManager::Awake() {
                              std::to_string(raceLapTotal) + " laps");
         return;
     }
-    SetLapTotal(lapsdropdown->value() + 1);
+    SetLapTotal(KartSystems::LapsOfOption(lapsdropdown->value()));
     m_LapsListener = lapsdropdown->onValueChanged.AddListener([this](int index) { OnLapsChanged(index); });
 }
 
@@ -210,7 +211,7 @@ void TrackManager::ReenableControl(KartSystems::IMovable* movable, bool doEnable
 void TrackManager::OnLapsChanged(int index) {
     engine::Log::Info(std::to_string(index));
     engine::Log::Info(std::to_string(raceLapTotal));
-    SetLapTotal(index + 1);
+    SetLapTotal(KartSystems::LapsOfOption(index));
 }
 
 void TrackManager::SetLapTotal(int laps) {

@@ -30,7 +30,7 @@ class TrackManager : public engine::Component {
 public:
     // Part of the record file names: unique among the tracks, not ending in a digit.
     std::string trackName;
-    // Laps of a race; replaced at wake-up by the laps dropdown (index i: i + 1 laps).
+    // Laps of a race; replaced at wake-up by the laps dropdown (KartSystems::LapsOfOption).
     int raceLapTotal = 3;
     engine::Dropdown* lapsdropdown = nullptr;
     // In driving order; entry 0 is crossed first (normally the start/finish line).

@@ -3,18 +3,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game/GameRules.h"
 #include "game/ui/Preferences.h"
 
 namespace KartGame::UI {
 namespace {
 
-// Keeps x and z: the staff camera looks along z, so only the height decides
-// whether an object is on the staff.
-void MoveToHeight(engine::GameObject* object, float height) {
-    if (!object) return;
-    glm::vec3 p = object->transform().position();
-    p.y = height;
-    object->transform().SetPosition(p);
+// A staff object the scene did not link is left out of the layout.
+void Place(engine::GameObject* object, float height) {
+    if (object) KartSystems::MoveToHeight(object->transform(), height);
 }
 
 }  // namespace
@@ -75,24 +72,26 @@ void MetaGameController::FirstClose() {
 
 void MetaGameController::LayOutStaff() {
     const int clef = clefdropdown ? clefdropdown->value() : -1;
-    const bool steering = isitlevelfour && isitlevelfour->value() == 5;
+    const bool steering = isitlevelfour && isitlevelfour->value() == KartSystems::kSteeringLevel;
     struct Row {
         float treble, bass, directionTreble, directionBass;
     };
     auto place = [this](const Row& r) {
-        MoveToHeight(trebleclef, r.treble);
-        MoveToHeight(bassclef, r.bass);
-        MoveToHeight(directiontrebleclef, r.directionTreble);
-        MoveToHeight(directionbassclef, r.directionBass);
+        Place(trebleclef, r.treble);
+        Place(bassclef, r.bass);
+        Place(directiontrebleclef, r.directionTreble);
+        Place(directionbassclef, r.directionBass);
     };
-    constexpr float H = k_HiddenHeight;
+    constexpr float H = KartSystems::kHiddenHeight;
+    constexpr float T = KartSystems::kTrebleStaffShownHeight;
+    constexpr float B = KartSystems::kBassStaffShownHeight;
     if (clef == 0 || clef == 1) {
-        if (!steering) place(clef == 0 ? Row{k_TrebleStaffHeight, H, H, H} : Row{H, k_BassStaffHeight, H, H});
-        else place(clef == 0 ? Row{H, H, k_TrebleStaffHeight, H} : Row{H, H, H, k_BassStaffHeight});
+        if (!steering) place(clef == 0 ? Row{T, H, H, H} : Row{H, B, H, H});
+        else place(clef == 0 ? Row{H, H, T, H} : Row{H, H, H, B});
     }
     // Whatever the staff, the tuner panel follows the player's preference.
     const bool tuner = Preferences::Of(*this).Get(PrefName17);
-    MoveToHeight(tuningpanel, tuner ? k_TunerShownHeight : k_TunerHiddenHeight);
+    Place(tuningpanel, tuner ? KartSystems::kTunerPanelShownHeight : KartSystems::kTunerPanelHiddenHeight);
 }
 
 void MetaGameController::ResetTask() { engine().LoadScene(restartScene); }

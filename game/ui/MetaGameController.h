@@ -30,14 +30,6 @@ public:
     static constexpr float k_StartMenuTimeScale = 0.00001f;
     static constexpr float k_PausedTimeScale = 0.0f;
 
-    // World heights the staff layout moves objects to; 10 (11 for the tuner
-    // panel) lies outside the staff camera's view.
-    static constexpr float k_TrebleStaffHeight = 1.16f;
-    static constexpr float k_BassStaffHeight = 1.0f;
-    static constexpr float k_TunerShownHeight = 1.8f;
-    static constexpr float k_HiddenHeight = 10.0f;
-    static constexpr float k_TunerHiddenHeight = 11.0f;
-
     engine::Button* resetter = nullptr;     // restart
     engine::Button* menutoggler = nullptr;  // show or hide the menu
     engine::Button* exitButton = nullptr;   // quit
@@ -51,7 +43,7 @@ public:
 
     // 0 treble, 1 bass.
     engine::Dropdown* clefdropdown = nullptr;
-    // The level; 5 is the steering level.
+    // The level; KartSystems::kSteeringLevel lays out the steering staves.
     engine::Dropdown* isitlevelfour = nullptr;
 
     MainUIController* mainMenu = nullptr;

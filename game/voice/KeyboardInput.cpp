@@ -1,20 +1,16 @@
 #include "game/voice/KeyboardInput.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
-#include <cmath>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/graphics/MeshRenderer.h"
 #include "engine/ui/Controls.h"
 #include "engine/input/Input.h"
-#include "engine/math/Math.h"
+#include "game/GameRules.h"
+#include "game/voice/FieldText.h"
 
 namespace KartGame::KartSystems {
 
@@ -23,6 +19,7 @@ bool KeyboardInput::DownArrowHeld() const {
     const engine::Input* input = engine().FindSystem<engine::Input>();
     return input && input->GetKey(engine::Key::DownArrow);
 }
+
 namespace {
 
 constexpr float k_FirstDelay = 3.0f;        // s after start-up before any timer fires
@@ -30,56 +27,13 @@ constexpr float k_PitchCheckPeriod = 0.2f;  // s between two analyses
 // A custom note shorter than one pitch check could never be sung in time,
 // and a period near 0 would run the drill many times a frame.
 constexpr float k_MinCustomPeriod = k_PitchCheckPeriod;
-constexpr int k_SteeringLevel = 5;
 constexpr int k_DefaultBins = 1024;
-constexpr int k_ClipSeconds = 10;
-// Real seconds between two attempts to open a microphone while there is none.
-constexpr double k_MicrophoneRetrySeconds = 2.0;
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// A decimal number of seconds as people type it: "2.5", and "2,5" where the
-// comma is the decimal mark.
-bool ParsePeriod(const std::string& text, float& out) {
-    std::string t = Trimmed(text);
-    if (std::count(t.begin(), t.end(), ',') == 1 && t.find('.') == std::string::npos)
-        std::replace(t.begin(), t.end(), ',', '.');
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    if (t.empty()) return false;
-    float v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool ParseWholeNumber(const std::string& text, int& out) {
-    std::string t = Trimmed(text);
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    if (t.empty()) return false;
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) return false;
-    out = v;
-    return true;
-}
 
 bool Holds(const std::vector<float>& set, int value) {
     return std::find(set.begin(), set.end(), static_cast<float>(value)) != set.end();
 }
 
 }  // namespace
-
-const KeyboardInput::TunerBand KeyboardInput::kInTune{"Note is in tune!", {0, 1, 0, 1}, 0.25f};
-const KeyboardInput::TunerBand KeyboardInput::kSlightlyFlat{"Note is slightly flat! ", {1, 0.9215686f, 0.0156863f, 1}, 0.83f};
-const KeyboardInput::TunerBand KeyboardInput::kSlightlySharp{"Note is slightly sharp! ", {1, 0.9215686f, 0.0156863f, 1}, -0.31f};
-const KeyboardInput::TunerBand KeyboardInput::kVeryFlat{"Note is very flat! ", {1, 0, 0, 1}, 1.22f};
-const KeyboardInput::TunerBand KeyboardInput::kVerySharp{"Note is very sharp! ", {1, 0, 0, 1}, -0.71f};
 
 KeyboardInput::KeyboardInput() = default;
 KeyboardInput::~KeyboardInput() = default;
@@ -133,108 +87,6 @@ void KeyboardInput::Start() {
             tuning->onValueChanged.AddListener([this](const std::string& text) { ReadTuning(text, false); });
     }
     if (!waypoints.empty() && waypoints[0]) target = &waypoints[0]->transform();
-}
-
-// The recording permission, desktop style: "granted" means a capture device
-// could be opened. Until then, and again whenever the device goes away, the
-// player sees why singing does nothing and the kart coasts; the microphone is
-// asked again every k_MicrophoneRetrySeconds of real time (the menu nearly
-// stops game time), so a headset plugged in during the menu or the race works
-// without a restart. Only changes are logged, never each retry.
-engine::Routine KeyboardInput::KeepMicrophone() {
-    engine::AudioSystem* audio = engine::AudioOf(*this);
-    if (!audio) {
-        ReportNoMicrophone("this run has no audio");
-        co_return;
-    }
-    engine::Microphone& mic = audio->microphone();
-    for (;;) {
-        std::string why;
-        while (!TryStartCapture(mic, why)) {
-            ReportNoMicrophone(why);
-            const double until = time().unscaledTimeAsDouble() + k_MicrophoneRetrySeconds;
-            co_await engine::WaitUntil{[this, until] { return time().unscaledTimeAsDouble() >= until; }};
-        }
-
-        // The first samples, frame by frame, never holding up the game.
-        const double waitingSince = time().unscaledTimeAsDouble();
-        bool warned = false;
-        while (mic.IsRecording() && mic.GetPosition("") <= 0) {
-            if (!warned && time().unscaledTimeAsDouble() - waitingSince > k_MicrophoneRetrySeconds) {
-                engine::Log::Warning("The microphone has sent no sound yet; still waiting for it");
-                warned = true;
-            }
-            co_await engine::NextFrame{};
-        }
-        if (mic.IsRecording()) {
-            m_Source->Play();
-            engine::AudioMixer* mixer = masterMixer ? masterMixer : &audio->mixer();
-            if (!m_Source->outputMixer()) m_Source->SetOutputMixer(mixer);
-            // The microphone plays through the source only to be analysed; the
-            // player must not hear it echoed back.
-            mixer->SetFloat(engine::AudioMixer::kMasterVolume, -80.0f);
-            ReportMicrophoneBack();
-            while (mic.IsRecording()) co_await engine::NextFrame{};
-        }
-
-        // Gone (unplugged). The clip would replay its last ten seconds for ever:
-        // stop it, so that the kart coasts rather than drive on an old note.
-        m_Source->Stop();
-        mic.End();
-        m_Acceleration = 0;
-        m_Steering = 0;
-        ReportNoMicrophone("the microphone was disconnected");
-    }
-}
-
-bool KeyboardInput::TryStartCapture(engine::Microphone& mic, std::string& why) {
-    if (!mic.HasUserAuthorization()) {
-        mic.RequestUserAuthorization();
-        if (!mic.HasUserAuthorization()) {
-            why = "no capture device found";
-            return false;
-        }
-    }
-    // Looping: a capture that stopped when its clip was full would go deaf
-    // k_ClipSeconds into the race.
-    auto clip = mic.Start("", true, k_ClipSeconds, samplerate);
-    if (!clip) {
-        why = clip.error();
-        return false;
-    }
-    m_Clip = clip.value();
-    m_Source->SetClip(m_Clip);
-    m_Source->SetLoop(true);
-    return true;
-}
-
-void KeyboardInput::ReportNoMicrophone(const std::string& why) {
-    if (!m_MicrophoneAvailable) return;  // said already; a retry says nothing
-    m_MicrophoneAvailable = false;
-    const std::string message =
-        "No microphone (" + why + "): plug one in to drive by singing (the game keeps looking); "
-        "the down arrow still reverses.";
-    engine::Log::Warning(message);
-    if (!microphonestatus) {
-        // The scene gave no place for it: the player must still see it.
-        auto& object = scene().CreateObject("microphonestatus");
-        object.AddComponent<engine::Canvas>().sortOrder = 100;
-        microphonestatus = &object.AddComponent<engine::Text>();
-        microphonestatus->layout.anchor = {0.5f, 0.0f};
-        microphonestatus->layout.position = {0.0f, 40.0f};
-        microphonestatus->layout.size = {900.0f, 40.0f};
-        microphonestatus->color = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
-    }
-    microphonestatus->SetText(message);
-    microphonestatus->gameObject().SetActive(true);
-}
-
-void KeyboardInput::ReportMicrophoneBack() {
-    const bool wasMissing = !m_MicrophoneAvailable;
-    m_MicrophoneAvailable = true;
-    if (!wasMissing) return;
-    engine::Log::Info("Microphone found: singing drives the kart again");
-    if (microphonestatus) microphonestatus->gameObject().SetActive(false);
 }
 
 void KeyboardInput::ScheduleCustomDrill(const std::string& periodText, bool atStartUp) {
@@ -300,54 +152,18 @@ void KeyboardInput::CheckPitch() {
         return;
     }
     const int r = RoundHalfToEven(ammendedPitchValue);
-    if (Holds(forwardvalues, r)) {
-        m_Acceleration = 1.0f;
-        GradePitch(r);
-    } else {
-        m_Acceleration = DownArrowHeld() ? -1.0f : 0.0f;
-    }
-    if (levelselector && levelselector->value() == k_SteeringLevel) {
-        if (Holds(leftvalues, r)) {
-            m_Acceleration = 0.5f;
-            m_Steering = -0.75f;
-        } else if (Holds(rightvalues, r)) {
-            m_Acceleration = 0.5f;
-            m_Steering = 0.75f;
-        } else {
-            m_Steering = 0.0f;
-        }
-    }
+    const NoteMatch match{Holds(forwardvalues, r), Holds(leftvalues, r), Holds(rightvalues, r)};
+    if (match.forward) GradePitch(r);
+    ApplyDrive(match);
     ShowTunerReadout();
 }
 
-void KeyboardInput::GradePitch(int rounded) {
-    const int d = rounded - tuningnumber;
-    // A pitch just above 440 Hz was halved by the folding; give A its octave back.
-    const int x = (intunevalue == 440 && d >= 220 && d <= 227) ? 2 * d : d;
-    GradeAtReference(x);
-}
+bool KeyboardInput::OnSteeringLevel() const { return levelselector && levelselector->value() == kSteeringLevel; }
 
-void KeyboardInput::GradeAtReference(int x) {
-    const int c = intunevalue;
-    const TunerBand* band = nullptr;
-    if (x >= c - 3 && x <= c + 3)
-        band = &kInTune;
-    else if (x >= c - 7 && x < c - 3)
-        band = &kSlightlyFlat;
-    else if (x > c + 3 && x <= c + 7)
-        band = &kSlightlySharp;
-    else if (x >= minimumvalue && x < c - 7)
-        band = &kVeryFlat;
-    else if (x > c + 7 && x <= maximumvalue)
-        band = &kVerySharp;
-    if (!band) return;
-    engine::Log::Info(band->logLine);
-    if (rend) rend->material.SetColor("_Color", band->color);
-    if (cylinderindicator) {
-        engine::Transform& t = cylinderindicator->transform();
-        const glm::vec3 p = t.localPosition();
-        t.SetLocalPosition({band->markerX, p.y, p.z});
-    }
+void KeyboardInput::ApplyDrive(const NoteMatch& match) {
+    const DriveValues d = DriveFor(match, OnSteeringLevel(), DownArrowHeld());
+    m_Acceleration = d.acceleration;
+    if (d.steers) m_Steering = d.steering;
 }
 
 void KeyboardInput::Update() {
@@ -356,28 +172,5 @@ void KeyboardInput::Update() {
 }
 
 void KeyboardInput::FixedUpdate() { m_Presses.OnFixedStep(); }
-
-void KeyboardInput::AutoSteer() {
-    const int count = static_cast<int>(waypoints.size());
-    if (count > 0) {
-        if (num < 0 || num >= count) num = 0;  // a scene that set num past the loop
-        if (engine::GameObject* waypoint = waypoints[static_cast<std::size_t>(num)]) {
-            if (glm::distance(transform().position(), waypoint->transform().position()) < minDist) {
-                num = num + 1 == count ? 0 : num + 1;
-                engine::GameObject* next = waypoints[static_cast<std::size_t>(num)];
-                target = next ? &next->transform() : nullptr;
-            }
-        }
-    }
-    if (levelselector && levelselector->value() == k_SteeringLevel) return;
-    if (!target) return;
-    const glm::vec3 towards = target->position() - transform().position();
-    const float length = glm::length(towards);
-    if (length < 1e-5f) return;  // on the waypoint: no direction to face
-    const glm::vec3 dir = towards / length;
-    if (std::fabs(dir.y) > 0.99999f) return;  // straight above or below: no upright facing
-    const glm::quat look = engine::math::LookRotation(dir, glm::vec3(0, 1, 0));
-    transform().SetRotation(engine::math::Nlerp(transform().rotation(), look, speed * time().deltaTime()));
-}
 
 }  // namespace KartGame::KartSystems

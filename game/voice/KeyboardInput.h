@@ -7,12 +7,17 @@
 // note on screen: a match accelerates the kart (and on the steering level
 // steers it) and is graded by the tuner. On every other level it turns its own
 // object towards the next waypoint of a loop. The note drills, which decide
-// the accepted sets, are methods of this component too (KeyboardInputDrills.cpp);
-// this file only schedules them.
+// the accepted sets, are methods of this component too (KeyboardInputDrills.cpp):
+// each reads the controls, runs its drill (NoteDrills.h) and applies what it
+// returned; this file only schedules them. Beside them: the microphone keeper
+// (KeyboardInputMicrophone.cpp), the tuner (KeyboardInputTuner.cpp), the
+// auto-steering (KeyboardInputAutoSteering.cpp) and precise listening
+// (KeyboardInputListening.cpp); the text fields are read by FieldText.h.
 //
 // Scene links are plain pointers set by the scene builder; any of them may be
 // missing in a broken scene, and the step that needs it then does nothing more.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +31,9 @@
 #include "engine/audio/PitchDetector.h"
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
+#include "game/voice/DriveRule.h"
 #include "game/voice/Listening.h"
+#include "game/voice/NoteDrills.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -208,21 +215,31 @@ protected:
     void FixedUpdate() override;
 
 private:
+    // KeyboardInput.cpp: the text fields and the drive.
+    void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
+    void ReadTuning(const std::string& text, bool atStartUp);
+    // Drives the kart from the sets the heard note matched (DriveRule.h).
+    void ApplyDrive(const NoteMatch& match);
+    bool OnSteeringLevel() const;
+    bool DownArrowHeld() const;
+    // KeyboardInputDrills.cpp.
+    DrillInputs DrillInputsNow() const;
+    void ApplyDrill(std::optional<DrillChange> change);
+    // KeyboardInputMicrophone.cpp.
     engine::Routine KeepMicrophone();
     bool TryStartCapture(engine::Microphone& mic, std::string& why);
     void ReportNoMicrophone(const std::string& why);
     void ReportMicrophoneBack();
-    void ScheduleCustomDrill(const std::string& periodText, bool atStartUp);
-    void ReadTuning(const std::string& text, bool atStartUp);
+    // KeyboardInputTuner.cpp.
     void GradePitch(int rounded);
     void GradeAtReference(int x);
-    // The precise half of the component (KeyboardInputListening.cpp).
+    // KeyboardInputListening.cpp: the precise half of the component.
     void ReadStoredListening();
     void HearFundamental();
     void CheckPitchPrecisely();
     void ShowTunerReadout();
+    // KeyboardInputAutoSteering.cpp.
     void AutoSteer();
-    bool DownArrowHeld() const;
 
     std::vector<Peak> peaks;
     std::vector<float> spectrum;

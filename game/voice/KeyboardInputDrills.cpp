@@ -1,6 +1,7 @@
 // The note drills of KeyboardInput. Their work is in NoteDrills.cpp; each
-// method hands it this component's controls, fields and staff objects as they
-// are at this tick, so a link changed in the scene is seen at the next tick.
+// method reads this component's controls and links as they are at this tick
+// (a link changed in the scene is seen at the next tick), runs the drill and
+// applies what it changed to the component's fields and staff objects.
 #include "engine/core/Engine.h"
 #include "engine/ui/Controls.h"
 #include "game/voice/KeyboardInput.h"
@@ -10,40 +11,50 @@ namespace KartGame::KartSystems {
 
 namespace {
 
+std::optional<int> ValueOf(const engine::Dropdown* d) { return d ? std::optional<int>(d->value()) : std::nullopt; }
 engine::Transform* TransformOf(engine::GameObject* object) { return object ? &object->transform() : nullptr; }
-
-DrillTarget TargetOf(KeyboardInput& input, engine::RandomSources& random) {
-    DrillTarget t;
-    t.levelselector = input.levelselector;
-    t.clefdropdown = input.clefdropdown;
-    t.dropdown = input.dropdown;
-    const std::vector<engine::Toggle*> toggles = input.noteToggles();
-    for (std::size_t i = 0; i < t.noteToggles.size() && i < toggles.size(); ++i) t.noteToggles[i] = toggles[i];
-    t.tuningnumber = input.tuningnumber;
-    t.forwardvalues = &input.forwardvalues;
-    t.leftvalues = &input.leftvalues;
-    t.rightvalues = &input.rightvalues;
-    t.minimumvalue = &input.minimumvalue;
-    t.maximumvalue = &input.maximumvalue;
-    t.intunevalue = &input.intunevalue;
-    t.notehead = TransformOf(input.notehead);
-    t.sharpsign = TransformOf(input.sharpsign);
-    t.flatsign = TransformOf(input.flatsign);
-    t.forwardnote = &input.forwardnote;
-    t.leftnote = &input.leftnote;
-    t.rightnote = &input.rightnote;
-    t.random = &random;
-    return t;
-}
 
 }  // namespace
 
-void KeyboardInput::ChangeNote1() { RunPoolDrill(0, TargetOf(*this, engine().random())); }
-void KeyboardInput::ChangeNote11() { RunPoolDrill(1, TargetOf(*this, engine().random())); }
-void KeyboardInput::ChangeNote2() { RunPoolDrill(2, TargetOf(*this, engine().random())); }
-void KeyboardInput::ChangeNote22() { RunPoolDrill(3, TargetOf(*this, engine().random())); }
-void KeyboardInput::ChangeNote3() { RunChromaticDrill(TargetOf(*this, engine().random())); }
-void KeyboardInput::AutoPilotOff() { RunSteeringDrill(TargetOf(*this, engine().random())); }
-void KeyboardInput::ChangeNoteCustom() { RunCustomDrill(TargetOf(*this, engine().random())); }
+DrillInputs KeyboardInput::DrillInputsNow() const {
+    DrillInputs in;
+    in.level = ValueOf(levelselector);
+    in.clef = ValueOf(clefdropdown);
+    in.transposition = ValueOf(dropdown);
+    const std::vector<engine::Toggle*> toggles = noteToggles();
+    for (std::size_t i = 0; i < in.notesOn.size() && i < toggles.size(); ++i)
+        if (toggles[i]) in.notesOn[i] = toggles[i]->isOn();
+    in.notehead = notehead != nullptr;
+    in.sharpsign = sharpsign != nullptr;
+    in.flatsign = flatsign != nullptr;
+    in.tuningnumber = tuningnumber;
+    return in;
+}
+
+void KeyboardInput::ApplyDrill(std::optional<DrillChange> change) {
+    if (!change) return;
+    forwardvalues = std::move(change->forwardvalues);
+    forwardnote = change->forwardnote;
+    if (change->tuner) {
+        minimumvalue = change->tuner->minimumvalue;
+        maximumvalue = change->tuner->maximumvalue;
+        intunevalue = change->tuner->intunevalue;
+    }
+    if (change->steering) {
+        leftvalues = std::move(change->steering->leftvalues);
+        rightvalues = std::move(change->steering->rightvalues);
+        leftnote = change->steering->leftnote;
+        rightnote = change->steering->rightnote;
+    }
+    ApplyStaffMoves(change->moves, {TransformOf(notehead), TransformOf(sharpsign), TransformOf(flatsign)});
+}
+
+void KeyboardInput::ChangeNote1() { ApplyDrill(RunPoolDrill(0, DrillInputsNow(), engine().random())); }
+void KeyboardInput::ChangeNote11() { ApplyDrill(RunPoolDrill(1, DrillInputsNow(), engine().random())); }
+void KeyboardInput::ChangeNote2() { ApplyDrill(RunPoolDrill(2, DrillInputsNow(), engine().random())); }
+void KeyboardInput::ChangeNote22() { ApplyDrill(RunPoolDrill(3, DrillInputsNow(), engine().random())); }
+void KeyboardInput::ChangeNote3() { ApplyDrill(RunChromaticDrill(DrillInputsNow(), engine().random())); }
+void KeyboardInput::AutoPilotOff() { ApplyDrill(RunSteeringDrill(DrillInputsNow())); }
+void KeyboardInput::ChangeNoteCustom() { ApplyDrill(RunCustomDrill(DrillInputsNow(), engine().random())); }
 
 }  // namespace KartGame::KartSystems

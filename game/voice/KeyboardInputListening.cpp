@@ -1,7 +1,7 @@
 // The precise way of listening of KeyboardInput (Listening.h): the
 // fundamental of the latest samples, matched with the sounding note of the
 // drill within 50 cents in any octave; and the tuner's read-out, in both modes.
-// The period, the steering rules and the drive values are the classic ones.
+// The period and the drive rule (DriveRule.h) are the classic ones.
 #include <algorithm>
 #include <cmath>
 
@@ -39,26 +39,15 @@ void KeyboardInput::HearFundamental() {
 
 void KeyboardInput::CheckPitchPrecisely() {
     const float hz = heardPitchValue;
-    if (PreciseAccepts(hz, forwardnote, tuningnumber)) {
-        m_Acceleration = 1.0f;
+    const NoteMatch match{PreciseAccepts(hz, forwardnote, tuningnumber), PreciseAccepts(hz, leftnote, tuningnumber),
+                          PreciseAccepts(hz, rightnote, tuningnumber)};
+    if (match.forward) {
         // The tuner's bands are whole hertz around the note's centre at the
         // 440 Hz reference: the same offset in cents, expressed there.
         const float cents = CentsFromNote(hz, forwardnote, tuningnumber);
         GradeAtReference(static_cast<int>(std::lround(intunevalue * std::exp2(cents / 1200.0f))));
-    } else {
-        m_Acceleration = DownArrowHeld() ? -1.0f : 0.0f;
     }
-    if (levelselector && levelselector->value() == kSteeringLevel) {
-        if (PreciseAccepts(hz, leftnote, tuningnumber)) {
-            m_Acceleration = 0.5f;
-            m_Steering = -0.75f;
-        } else if (PreciseAccepts(hz, rightnote, tuningnumber)) {
-            m_Acceleration = 0.5f;
-            m_Steering = 0.75f;
-        } else {
-            m_Steering = 0.0f;
-        }
-    }
+    ApplyDrive(match);
 }
 
 void KeyboardInput::ShowTunerReadout() {

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -15,10 +14,10 @@ namespace {
 constexpr const char* kDrillNames[] = {"ChangeNote1", "ChangeNote11", "ChangeNote2",     "ChangeNote22",
                                        "ChangeNote3", "AutoPilotOff", "ChangeNoteCustom"};
 
-bool LevelHolds(const DrillTarget& t, int level) { return t.levelselector && t.levelselector->value() == level; }
+bool LevelHolds(const DrillInputs& in, int level) { return in.level == level; }
 
 struct Link {
-    const void* object;
+    bool present;
     const char* name;
 };
 
@@ -26,91 +25,73 @@ struct Link {
 // changes anything, so the player keeps the last note instead of an empty set.
 bool LinksPresent(int level, std::initializer_list<Link> links) {
     for (const Link& link : links) {
-        if (link.object) continue;
+        if (link.present) continue;
         engine::Log::Warning(std::string(kDrillNames[level]) + ": scene link " + link.name + " is not set");
         return false;
     }
     return true;
 }
 
-// The fields of the voice component are always there; a missing one is a wiring mistake in code.
-void CheckFields(const DrillTarget& t, bool forwardOnly) {
-    NK_ASSERT(t.random, "drill target without random sources");
-    NK_ASSERT(t.forwardvalues, "drill target without forwardvalues");
-    if (forwardOnly) {
-        NK_ASSERT(t.minimumvalue && t.maximumvalue && t.intunevalue, "drill target without tuner values");
-    } else {
-        NK_ASSERT(t.leftvalues && t.rightvalues, "drill target without steering sets");
-    }
+bool StaffLinksPresent(int level, const DrillInputs& in) {
+    return LinksPresent(level, {{in.clef.has_value(), "clefdropdown"},
+                                {in.transposition.has_value(), "dropdown"},
+                                {in.notehead, "notehead"},
+                                {in.sharpsign, "sharpsign"},
+                                {in.flatsign, "flatsign"}});
 }
 
-bool StaffLinksPresent(int level, const DrillTarget& t) {
-    return LinksPresent(level, {{t.clefdropdown, "clefdropdown"},
-                                {t.dropdown, "dropdown"},
-                                {t.notehead, "notehead"},
-                                {t.sharpsign, "sharpsign"},
-                                {t.flatsign, "flatsign"}});
-}
-
-void SetNote(int* field, int note) {
-    if (field) *field = note;
-}
-
-// Each tick starts from no forward note: a tick that selects none leaves nothing to sing.
-void ClearForward(const DrillTarget& t) {
-    t.forwardvalues->clear();
-    SetNote(t.forwardnote, 0);
-}
-
-// The forward set replaces the old list outright: nothing of the previous note survives.
-void ApplyForward(const DrillTarget& t, int note, LogNames names) {
-    ForwardSelection s = SelectForward(note, names, t.tuningnumber);
+// The forward set of the note, with its tuner values; the log names it where the level's names do.
+void SelectForwardNote(DrillChange& change, int note, LogNames names, int tuningnumber) {
+    ForwardSelection s = SelectForward(note, names, tuningnumber);
     if (s.logLine) engine::Log::Info(*s.logLine);
-    *t.forwardvalues = std::move(s.forwardvalues);
-    SetNote(t.forwardnote, note);
-    *t.minimumvalue = s.minimumvalue;
-    *t.maximumvalue = s.maximumvalue;
-    *t.intunevalue = s.intunevalue;
+    change.forwardvalues = std::move(s.forwardvalues);
+    change.forwardnote = note;
+    change.tuner = TunerValues{s.minimumvalue, s.maximumvalue, s.intunevalue};
 }
 
-void ShowNatural(const DrillTarget& t, float code) {
-    MoveToHeight(*t.notehead, code);
-    MoveToHeight(*t.sharpsign, kHiddenHeight);
-    MoveToHeight(*t.flatsign, kHiddenHeight);
+void Move(DrillChange& c, StaffPart part, float height) { c.moves.push_back({part, height}); }
+
+void ShowNatural(DrillChange& c, float code) {
+    Move(c, StaffPart::Notehead, code);
+    Move(c, StaffPart::Sharpsign, kHiddenHeight);
+    Move(c, StaffPart::Flatsign, kHiddenHeight);
 }
-void ShowSharp(const DrillTarget& t, float code) {
+void ShowSharp(DrillChange& c, float code) {
     float h = NoteHeight(code);
-    MoveToHeight(*t.notehead, h);
-    MoveToHeight(*t.sharpsign, h);
-    MoveToHeight(*t.flatsign, kHiddenHeight);
+    Move(c, StaffPart::Notehead, h);
+    Move(c, StaffPart::Sharpsign, h);
+    Move(c, StaffPart::Flatsign, kHiddenHeight);
 }
-void ShowFlat(const DrillTarget& t, float code) {
+void ShowFlat(DrillChange& c, float code) {
     float h = NoteHeight(code);
-    MoveToHeight(*t.notehead, h);
-    MoveToHeight(*t.sharpsign, kHiddenHeight);
-    MoveToHeight(*t.flatsign, h);
+    Move(c, StaffPart::Notehead, h);
+    Move(c, StaffPart::Sharpsign, kHiddenHeight);
+    Move(c, StaffPart::Flatsign, h);
 }
 
 }  // namespace
 
-void MoveToHeight(engine::Transform& object, float height) {
-    glm::vec3 p = object.position();
-    object.SetPosition({p.x, height, p.z});
+void ApplyStaffMoves(const std::vector<StaffMove>& moves, const StaffTransforms& staff) {
+    for (const StaffMove& m : moves) {
+        engine::Transform* t = m.part == StaffPart::Notehead    ? staff.notehead
+                               : m.part == StaffPart::Sharpsign ? staff.sharpsign
+                                                                : staff.flatsign;
+        if (t) MoveToHeight(*t, m.height);
+    }
 }
 
-void RunPoolDrill(int level, const DrillTarget& t) {
+std::optional<DrillChange> RunPoolDrill(int level, const DrillInputs& in, engine::RandomSources& random) {
     NK_ASSERT(level >= 0 && level <= 3, "pool drills are levels 0..3");
-    if (!LevelHolds(t, level)) return;
-    CheckFields(t, true);
-    if (!StaffLinksPresent(level, t)) return;
+    if (!LevelHolds(in, level)) return std::nullopt;
+    if (!StaffLinksPresent(level, in)) return std::nullopt;
 
-    const Staff staff = StaffFromClef(t.clefdropdown->value());
-    const int j = t.dropdown->value();
+    const Staff staff = StaffFromClef(*in.clef);
+    const int j = *in.transposition;
     const LevelStaffData& data = LevelData(level);
     const std::span<const float> pool = data.Pool(staff);
 
-    ClearForward(t);
-    const int i = t.random->NewSource()->Range(0, static_cast<int>(pool.size()));
+    DrillChange change;
+    const int i = random.NewSource()->Range(0, static_cast<int>(pool.size()));
     const float c = pool[static_cast<std::size_t>(i)];
     const std::optional<int> k = FindCode(data.LookupList(staff), c);
     NK_ASSERT(k.has_value(), "a pool code missing from its lookup list");
@@ -118,117 +99,113 @@ void RunPoolDrill(int level, const DrillTarget& t) {
     switch (level) {
         case 0:
         case 2:
-            ShowNatural(t, c);
+            ShowNatural(change, c);
             break;
         case 1:
-            if (IsAccidental(c)) ShowFlat(t, c);
-            else ShowNatural(t, c);
+            if (IsAccidental(c)) ShowFlat(change, c);
+            else ShowNatural(change, c);
             break;
         case 3:
-            // This level narrates its placement; the lines sit between the moves.
+            // This level narrates its placement, in the order it places.
             engine::Log::Info("notehead about to move");
             if (IsAccidental(c)) {
-                ShowFlat(t, c);
+                ShowFlat(change, c);
                 engine::Log::Info("flat notehead moved");
             } else {
-                MoveToHeight(*t.notehead, c);
-                MoveToHeight(*t.sharpsign, kHiddenHeight);
+                ShowNatural(change, c);
                 engine::Log::Info("natural notehead moved");
-                MoveToHeight(*t.flatsign, kHiddenHeight);
             }
             break;
     }
 
     const Transposition tr = Transpose(*k, j);
     if (tr.wrapped && level == 0) engine::Log::Info("Changed Preforward Value");
-    if (std::optional<int> note = tr.note()) ApplyForward(t, *note, data.logNames);
+    if (std::optional<int> note = tr.note()) SelectForwardNote(change, *note, data.logNames, in.tuningnumber);
+    return change;
 }
 
-void RunChromaticDrill(const DrillTarget& t) {
-    if (!LevelHolds(t, kChromaticLevel)) return;
-    CheckFields(t, true);
-    if (!StaffLinksPresent(kChromaticLevel, t)) return;
+std::optional<DrillChange> RunChromaticDrill(const DrillInputs& in, engine::RandomSources& random) {
+    if (!LevelHolds(in, kChromaticLevel)) return std::nullopt;
+    if (!StaffLinksPresent(kChromaticLevel, in)) return std::nullopt;
 
-    const Staff staff = StaffFromClef(t.clefdropdown->value());
-    const int j = t.dropdown->value();
+    const Staff staff = StaffFromClef(*in.clef);
+    const int j = *in.transposition;
     // Two generators, one per draw: the accidental first, the note second.
-    const int a = t.random->NewSource()->Range(0, 2);
+    const int a = random.NewSource()->Range(0, 2);
     const ChromaticLists& lists = ChromaticListsFor(staff, TrebleD::Level4);
 
-    ClearForward(t);
-    const int i = t.random->NewSource()->Range(0, kNoteCount);
+    DrillChange change;
+    const int i = random.NewSource()->Range(0, kNoteCount);
     // a = 1 writes black keys as sharps, a = 0 as flats.
     const float c = (a == 1 ? lists.sharp : lists.flat)[static_cast<std::size_t>(i)];
-    if (!IsAccidental(c)) ShowNatural(t, c);
-    else if (a == 1) ShowSharp(t, c);
-    else ShowFlat(t, c);
+    if (!IsAccidental(c)) ShowNatural(change, c);
+    else if (a == 1) ShowSharp(change, c);
+    else ShowFlat(change, c);
 
     // The index into the list is the written note; the log spells it sharp even under a flat sign.
-    if (std::optional<int> note = Transpose(i, j).note()) ApplyForward(t, *note, LogNames::Sharp);
+    if (std::optional<int> note = Transpose(i, j).note()) SelectForwardNote(change, *note, LogNames::Sharp, in.tuningnumber);
+    return change;
 }
 
-void RunSteeringDrill(const DrillTarget& t) {
-    if (!LevelHolds(t, kSteeringLevel)) return;
-    CheckFields(t, false);
+std::optional<DrillChange> RunSteeringDrill(const DrillInputs& in) {
+    if (!LevelHolds(in, kSteeringLevel)) return std::nullopt;
     // The clef changes nothing here: the steering staff always writes F.
-    if (!LinksPresent(kSteeringLevel, {{t.dropdown, "dropdown"}})) return;
+    if (!LinksPresent(kSteeringLevel, {{in.transposition.has_value(), "dropdown"}})) return std::nullopt;
 
-    const int j = t.dropdown->value();
-    ClearForward(t);
+    DrillChange change;
     constexpr int kWrittenF = 5;
-    const std::optional<int> note = Transpose(kWrittenF, j).note();
-    if (!note) return;
+    const std::optional<int> note = Transpose(kWrittenF, *in.transposition).note();
+    if (!note) return change;
 
-    SteeringSelection s = SelectSteering(*note, LogNames::Natural, t.tuningnumber);
+    SteeringSelection s = SelectSteering(*note, LogNames::Natural, in.tuningnumber);
     if (s.logLine) engine::Log::Info(*s.logLine);
-    *t.forwardvalues = std::move(s.forwardvalues);
-    *t.leftvalues = std::move(s.leftvalues);
-    *t.rightvalues = std::move(s.rightvalues);
     const SteeringRow& row = SteeringRowFor(*note);
-    SetNote(t.forwardnote, row.forward.note);
-    SetNote(t.leftnote, row.left.note);
-    SetNote(t.rightnote, row.right.note);
+    change.forwardvalues = std::move(s.forwardvalues);
+    change.forwardnote = row.forward.note;
+    change.steering = SteeringSets{std::move(s.leftvalues), std::move(s.rightvalues), row.left.note, row.right.note};
+    return change;
 }
 
-void RunCustomDrill(const DrillTarget& t) {
-    if (!LevelHolds(t, kCustomLevel)) return;
-    CheckFields(t, true);
-    if (!StaffLinksPresent(kCustomLevel, t)) return;
+std::optional<DrillChange> RunCustomDrill(const DrillInputs& in, engine::RandomSources& random) {
+    if (!LevelHolds(in, kCustomLevel)) return std::nullopt;
+    if (!StaffLinksPresent(kCustomLevel, in)) return std::nullopt;
     static constexpr const char* kToggleNames[kNoteCount] = {"C",      "CSHARP", "D",      "DSHARP", "E", "F",
                                                              "FSHARP", "G",      "GSHARP", "A",      "ASHARP", "B"};
     for (int n = 0; n < kNoteCount; ++n)
-        if (!LinksPresent(kCustomLevel, {{t.noteToggles[static_cast<std::size_t>(n)], kToggleNames[n]}})) return;
+        if (!LinksPresent(kCustomLevel, {{in.notesOn[static_cast<std::size_t>(n)].has_value(), kToggleNames[n]}}))
+            return std::nullopt;
 
-    const Staff staff = StaffFromClef(t.clefdropdown->value());
-    const int j = t.dropdown->value();
+    const Staff staff = StaffFromClef(*in.clef);
+    const int j = *in.transposition;
     const ChromaticLists& lists = ChromaticListsFor(staff);
     std::vector<float> sharpPool;
     std::vector<float> flatPool;
     for (std::size_t n = 0; n < kNoteCount; ++n) {
-        if (!t.noteToggles[n]->isOn()) continue;
+        if (!*in.notesOn[n]) continue;
         sharpPool.push_back(lists.sharp[n]);
         flatPool.push_back(lists.flat[n]);
     }
 
-    ClearForward(t);
+    DrillChange change;
     // No note enabled: nothing makes the kart go until the player enables one.
-    if (sharpPool.empty()) return;
+    if (sharpPool.empty()) return change;
 
     // One generator for both draws: the note first, then the accidental.
-    std::unique_ptr<engine::IRandom> rng = t.random->NewSource();
+    std::unique_ptr<engine::IRandom> rng = random.NewSource();
     const int i = rng->Range(0, static_cast<int>(sharpPool.size()));
     const int a = rng->Range(0, 2);
 
     // a = 0 writes a black key as a sharp, a = 1 as a flat; either way it is the same sounding note.
     const bool sharp = a == 0;
     const float c = (sharp ? sharpPool : flatPool)[static_cast<std::size_t>(i)];
-    if (!IsAccidental(c)) ShowNatural(t, c);
-    else if (sharp) ShowSharp(t, c);
-    else ShowFlat(t, c);
+    if (!IsAccidental(c)) ShowNatural(change, c);
+    else if (sharp) ShowSharp(change, c);
+    else ShowFlat(change, c);
     const std::optional<int> k = FindCode(sharp ? std::span<const float>(lists.sharp) : std::span<const float>(lists.flat), c);
     NK_ASSERT(k.has_value(), "a pool code missing from its chromatic list");
 
-    if (std::optional<int> note = Transpose(*k, j).note()) ApplyForward(t, *note, LogNames::Sharp);
+    if (std::optional<int> note = Transpose(*k, j).note()) SelectForwardNote(change, *note, LogNames::Sharp, in.tuningnumber);
+    return change;
 }
 
 }  // namespace KartGame::KartSystems

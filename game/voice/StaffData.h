@@ -14,12 +14,10 @@
 #include <optional>
 #include <span>
 
+#include "game/GameRules.h"
 #include "game/voice/NoteCatalogue.h"
 
 namespace KartGame::KartSystems {
-
-// World height that hides a staff object.
-inline constexpr float kHiddenHeight = 10.0f;
 
 enum class Staff { Treble, Bass };
 // The clef dropdown's value: 1 is the bass staff, anything else the treble staff.

@@ -133,7 +133,7 @@ TEST_F(ScenePixelsTest, TheBassStaffShowsAFlatBesideItsNote) {
     const float code = ChromaticListsFor(Staff::Bass).flat[10];  // B flat: 259
     const float h = KartGame::KartSystems::NoteHeight(code);
     move("trebleclef", KartGame::KartSystems::kHiddenHeight);
-    move("bassclef", game::kBassStaffShownHeight);
+    move("bassclef", KartGame::KartSystems::kBassStaffShownHeight);
     move("notehead", h);
     move("flatsign", h);
     for (int i = 0; i < 3; ++i) {
@@ -177,7 +177,7 @@ TEST_F(ScenePixelsTest, TheSteeringStaffShowsItsThreeNotesAndNoOther) {
         o.transform().SetPosition({p.x, h, p.z});
     };
     move("trebleclef", KartGame::KartSystems::kHiddenHeight);
-    move("directiontrebleclef", game::kTrebleStaffShownHeight);
+    move("directiontrebleclef", KartGame::KartSystems::kTrebleStaffShownHeight);
     move("notehead", 3.2f);  // left by an earlier level
     for (int i = 0; i < 3; ++i) {
         if (i) window->Present();

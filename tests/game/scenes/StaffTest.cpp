@@ -34,8 +34,8 @@ protected:
     }
     // The menu's layout for a clef: that staff at its height, the rest hidden.
     void Show(Staff which) {
-        MoveTo(staff.trebleclef, which == Staff::Treble ? game::kTrebleStaffShownHeight : kHiddenHeight);
-        MoveTo(staff.bassclef, which == Staff::Bass ? game::kBassStaffShownHeight : kHiddenHeight);
+        MoveTo(staff.trebleclef, which == Staff::Treble ? KartGame::KartSystems::kTrebleStaffShownHeight : kHiddenHeight);
+        MoveTo(staff.bassclef, which == Staff::Bass ? KartGame::KartSystems::kBassStaffShownHeight : kHiddenHeight);
         Step();
     }
     // World heights of the five drawn lines of a staff object, bottom first.
@@ -161,7 +161,7 @@ TEST_F(StaffTest, OnTheSteeringStavesTheOrdinaryNoteIsNotDrawn) {
     // The steering level's layout: both ordinary staves away, a steering staff shown.
     MoveTo(staff.trebleclef, kHiddenHeight);
     MoveTo(staff.bassclef, kHiddenHeight);
-    MoveTo(staff.directiontrebleclef, game::kTrebleStaffShownHeight);
+    MoveTo(staff.directiontrebleclef, KartGame::KartSystems::kTrebleStaffShownHeight);
     Step();
     EXPECT_FALSE(head->enabled());
     EXPECT_EQ(Ledgers(), 0);
@@ -181,7 +181,7 @@ TEST_F(StaffTest, TheTunerMarkerShowsFlatLeftAndSharpRight) {
     EXPECT_LT(inTune, sharp);
     EXPECT_NEAR(inTune, game::kStaffX, 1e-4f) << "in tune is the middle of the panel";
     EXPECT_EQ(&staff.rend->gameObject(), staff.cylinderindicator);
-    EXPECT_FLOAT_EQ(staff.tuningpanel->transform().position().y, game::kTunerPanelShownHeight);
+    EXPECT_FLOAT_EQ(staff.tuningpanel->transform().position().y, KartGame::KartSystems::kTunerPanelShownHeight);
     // Everything of the staff is drawn by the staff camera alone.
     for (engine::GameObject* o : {staff.notehead, staff.sharpsign, staff.tuningpanel, staff.trebleclef})
         EXPECT_EQ(o->layer(), game::kStaffLayer);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Controls.h"
 #include "game/voice/NoteDrills.h"
 #include "tests/support/SceneFixture.h"
 
@@ -38,7 +39,10 @@ protected:
     engine::Transform* sharpsign = nullptr;
     engine::Transform* flatsign = nullptr;
     std::shared_ptr<engine::ScriptedRandom> draws = std::make_shared<engine::ScriptedRandom>();
-    DrillTarget target;
+    // What the scene links and the player set, beside the controls.
+    bool levelLinked = true;
+    bool noteheadLinked = true;
+    int tuningnumber = 0;
 
     void SetUp() override {
         levelselector.options = {"0", "1", "2", "3", "4", "5", "6", "7"};
@@ -53,21 +57,37 @@ protected:
             flatsign->SetPosition(kFlatStart);
         });
         engine.random().UseScript(draws);
-        target.levelselector = &levelselector;
-        target.clefdropdown = &clefdropdown;
-        target.dropdown = &dropdown;
-        for (std::size_t i = 0; i < toggles.size(); ++i) target.noteToggles[i] = &toggles[i];
-        target.forwardvalues = &forwardvalues;
-        target.leftvalues = &leftvalues;
-        target.rightvalues = &rightvalues;
-        target.minimumvalue = &minimumvalue;
-        target.maximumvalue = &maximumvalue;
-        target.intunevalue = &intunevalue;
-        target.notehead = notehead;
-        target.sharpsign = sharpsign;
-        target.flatsign = flatsign;
-        target.random = &engine.random();
     }
+
+    DrillInputs Inputs() const {
+        DrillInputs in;
+        if (levelLinked) in.level = levelselector.value();
+        in.clef = clefdropdown.value();
+        in.transposition = dropdown.value();
+        for (std::size_t i = 0; i < toggles.size(); ++i) in.notesOn[i] = toggles[i].isOn();
+        in.notehead = noteheadLinked;
+        in.sharpsign = in.flatsign = true;
+        in.tuningnumber = tuningnumber;
+        return in;
+    }
+    // Takes a drill's change as the voice component does: the fields it
+    // names, the staff moves in order; nothing when the drill did not run.
+    void Apply(std::optional<DrillChange> c) {
+        if (!c) return;
+        forwardvalues = c->forwardvalues;
+        if (c->tuner) {
+            minimumvalue = c->tuner->minimumvalue;
+            maximumvalue = c->tuner->maximumvalue;
+            intunevalue = c->tuner->intunevalue;
+        }
+        if (c->steering) {
+            leftvalues = c->steering->leftvalues;
+            rightvalues = c->steering->rightvalues;
+        }
+        ApplyStaffMoves(c->moves, {noteheadLinked ? notehead : nullptr, sharpsign, flatsign});
+    }
+    void Pool(int level) { Apply(RunPoolDrill(level, Inputs(), engine.random())); }
+    void Custom() { Apply(RunCustomDrill(Inputs(), engine.random())); }
 
     void Set(int level, int clef, int j) {
         levelselector.SetValue(level);
@@ -79,10 +99,10 @@ protected:
     }
     // Every drill's timer fires; each acts only on its own level.
     void TickAll() {
-        for (int level = 0; level < 4; ++level) RunPoolDrill(level, target);
-        RunChromaticDrill(target);
-        RunSteeringDrill(target);
-        RunCustomDrill(target);
+        for (int level = 0; level < 4; ++level) Pool(level);
+        Apply(RunChromaticDrill(Inputs(), engine.random()));
+        Apply(RunSteeringDrill(Inputs()));
+        Custom();
     }
     void ExpectStaff(float head, float sharp, float flat) {
         EXPECT_EQ(notehead->position(), glm::vec3(kHeadStart.x, head, kHeadStart.z));
@@ -212,7 +232,7 @@ TEST_F(DrillTest, ALevelOutsideZeroToSixRunsNoDrill) {
     ExpectStaffUntouched();
     EXPECT_THAT(log.texts(), IsEmpty());
     // A scene without a level dropdown selects no level either.
-    target.levelselector = nullptr;
+    levelLinked = false;
     TickAll();
     EXPECT_THAT(log.texts(), IsEmpty());
 }
@@ -220,9 +240,9 @@ TEST_F(DrillTest, ALevelOutsideZeroToSixRunsNoDrill) {
 TEST_F(DrillTest, ANewNoteReplacesTheWholeSetOfThePreviousOne) {
     Set(0, 0, 0);
     Script({3, 2});  // F, then E
-    RunPoolDrill(0, target);
+    Pool(0);
     ASSERT_TRUE(Holds(forwardvalues, 215));
-    RunPoolDrill(0, target);
+    Pool(0);
     ExpectForwardNote(5);
     EXPECT_FALSE(Holds(forwardvalues, 215));
     EXPECT_THAT(log.texts(), ElementsAre("Forward values set for F", "Forward values set for E"));
@@ -230,17 +250,17 @@ TEST_F(DrillTest, ANewNoteReplacesTheWholeSetOfThePreviousOne) {
 
 TEST_F(DrillTest, TuningOffsetShiftsTheSelectedSetOnlyAndOnlyAtTheNextTick) {
     Set(2, 0, 0);
-    target.tuningnumber = -2;
+    tuningnumber = -2;
     Script({5});  // A
-    RunPoolDrill(2, target);
+    Pool(2);
     ExpectForwardNote(10, -2);
     EXPECT_EQ(maximumvalue, 454);
     EXPECT_TRUE(Holds(forwardvalues, 438));
     // A new reference reaches the set only when a drill selects again.
-    target.tuningnumber = 2;
+    tuningnumber = 2;
     EXPECT_TRUE(Holds(forwardvalues, 438));
     Script({5});
-    RunPoolDrill(2, target);
+    Pool(2);
     ExpectForwardNote(10, 2);
 }
 
@@ -275,8 +295,8 @@ TEST_F(DrillTest, EachTickTakesFreshGeneratorsAsManyAsItsDrillSays) {
 TEST_F(DrillTest, AMissingStaffLinkEndsTheTickWithAWarningAndChangesNothing) {
     Set(0, 0, 0);
     forwardvalues = {262.0f};
-    target.notehead = nullptr;
-    RunPoolDrill(0, target);
+    noteheadLinked = false;
+    Pool(0);
     EXPECT_EQ(forwardvalues, AcceptedSet{262.0f});
     EXPECT_THAT(log.texts(), ElementsAre("ChangeNote1: scene link notehead is not set"));
     EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
@@ -344,12 +364,12 @@ TEST_F(DrillTest, CustomDrillReadsTheTogglesAtEveryTick) {
     Set(kCustomLevel, 0, 0);
     toggles[0].SetIsOn(true);
     Script({0, 0});
-    RunCustomDrill(target);
+    Custom();
     ExpectForwardNote(1);
     toggles[0].SetIsOn(false);
     toggles[7].SetIsOn(true);
     Script({0, 0});
-    RunCustomDrill(target);
+    Custom();
     ExpectForwardNote(8);
     ExpectStaff(2.8f, H, H);
 }
@@ -398,7 +418,7 @@ TEST_F(DrillTest, SteeringLevelSetsForwardLeftAndRightAndLeavesTheRestAlone) {
 }
 
 TEST_F(DrillTest, SteeringLevelWithATuningOffsetLowersAllThreeSets) {
-    target.tuningnumber = -1;
+    tuningnumber = -1;
     Set(kSteeringLevel, 0, 0);
     TickAll();
     EXPECT_EQ(forwardvalues, BuildSet(RangesOf(6, SetForm::Steering), -1));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/GameRules.h"
 #include "tests/game/voice/VoiceFixture.h"
 
 namespace {
@@ -11,7 +12,7 @@ using namespace voice_test;
 using KartGame::KartSystems::KeyboardInput;
 using engine::LogLevel;
 
-constexpr int kSteering = 5;
+using KartGame::KartSystems::kSteeringLevel;
 
 std::vector<float> Range(int lo, int hi) {
     std::vector<float> v;
@@ -149,7 +150,7 @@ TEST_F(VoiceInput, TheDownArrowReversesOnlyWhileNoAcceptedPitchSounds) {
 }
 
 TEST_F(VoiceInput, OnTheSteeringLevelLeftWinsOverRightAndForward) {
-    level->SetValue(kSteering);
+    level->SetValue(kSteeringLevel);
     voice->forwardvalues = Range(340, 358);
     voice->leftvalues = Range(286, 301);
     voice->rightvalues = Range(285, 295);
@@ -174,7 +175,7 @@ TEST_F(VoiceInput, OffTheSteeringLevelSteeringKeepsItsLastValue) {
     voice->rightvalues = {310};
     Hear(300);
     EXPECT_EQ(voice->Steering(), 0.0f);  // not the steering level: sets not read
-    level->SetValue(kSteering);
+    level->SetValue(kSteeringLevel);
     Hear(310);
     EXPECT_EQ(voice->Steering(), 0.75f);
     level->SetValue(2);
@@ -340,7 +341,7 @@ TEST_F(VoiceInput, TheKartTurnsTowardsItsTargetExceptOnTheSteeringLevel) {
     EXPECT_NEAR(f.x, std::sqrt(0.5f), 1e-3f);
     EXPECT_NEAR(f.z, std::sqrt(0.5f), 1e-3f);
 
-    level->SetValue(kSteering);
+    level->SetValue(kSteeringLevel);
     voice->target = &waypoints[2]->transform();  // behind
     StepSeconds(1);
     EXPECT_NEAR(kart.forward().x, std::sqrt(0.5f), 1e-3f);  // not turned

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/platform/PreferenceStore.h"
+#include "engine/ui/Controls.h"
 #include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
 #include "game/voice/Listening.h"
@@ -77,28 +78,14 @@ TEST(ListeningRules, ModesByNameAndIndex) {
 
 // The steering drill names its three sounding notes for precise listening.
 TEST(ListeningRules, TheDrillsNameTheSoundingNotes) {
-    engine::Engine engine;
-    engine::Dropdown level, transposition;
-    level.options = {"0", "1", "2", "3", "4", "5", "6"};
-    transposition.options = {"0", "1", "2", "3"};
-    level.SetValueWithoutNotify(kSteeringLevel);
-    transposition.SetValueWithoutNotify(2);  // written F sounds G
-    AcceptedSet forward, left, right;
-    int forwardnote = 0, leftnote = 0, rightnote = 0;
-    DrillTarget t;
-    t.levelselector = &level;
-    t.dropdown = &transposition;
-    t.forwardvalues = &forward;
-    t.leftvalues = &left;
-    t.rightvalues = &right;
-    t.forwardnote = &forwardnote;
-    t.leftnote = &leftnote;
-    t.rightnote = &rightnote;
-    t.random = &engine.random();
-    RunSteeringDrill(t);
-    EXPECT_EQ(forwardnote, 8);  // G
-    EXPECT_EQ(leftnote, 10);    // two semitones up: A
-    EXPECT_EQ(rightnote, 6);    // two down: F
+    DrillInputs in;
+    in.level = kSteeringLevel;
+    in.transposition = 2;  // written F sounds G
+    const std::optional<DrillChange> c = RunSteeringDrill(in);
+    ASSERT_TRUE(c && c->steering);
+    EXPECT_EQ(c->forwardnote, 8);          // G
+    EXPECT_EQ(c->steering->leftnote, 10);  // two semitones up: A
+    EXPECT_EQ(c->steering->rightnote, 6);  // two down: F
 }
 
 // A clarinet-like C4 (its third harmonic, G5, twice the fundamental): the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Controls.h"
 #include "game/voice/NoteDrills.h"
 #include "game/voice/StaffReader.h"
 #include "tests/support/SceneFixture.h"
@@ -58,10 +59,8 @@ class StaffReaderTest : public testing_support::SceneFixture {
 protected:
     engine::Dropdown levelselector, clefdropdown, dropdown;
     std::array<engine::Toggle, kNoteCount> toggles;
-    AcceptedSet forwardvalues, leftvalues, rightvalues;
-    int minimumvalue = 0, maximumvalue = 0, intunevalue = 0;
+    AcceptedSet forwardvalues;
     std::shared_ptr<engine::ScriptedRandom> draws = std::make_shared<engine::ScriptedRandom>();
-    DrillTarget target;
     StaffObjects staff;
     engine::Transform *notehead = nullptr, *sharpsign = nullptr, *flatsign = nullptr;
     engine::Transform *treble = nullptr, *bass = nullptr, *directionTreble = nullptr, *directionBass = nullptr;
@@ -86,23 +85,7 @@ protected:
             directionBass = make("directionbassclef", {0, kHidden, -3000});
         });
         engine.random().UseScript(draws);
-        target.levelselector = &levelselector;
-        target.clefdropdown = &clefdropdown;
-        target.dropdown = &dropdown;
-        for (std::size_t i = 0; i < toggles.size(); ++i) {
-            toggles[i].SetIsOn(true);
-            target.noteToggles[i] = &toggles[i];
-        }
-        target.forwardvalues = &forwardvalues;
-        target.leftvalues = &leftvalues;
-        target.rightvalues = &rightvalues;
-        target.minimumvalue = &minimumvalue;
-        target.maximumvalue = &maximumvalue;
-        target.intunevalue = &intunevalue;
-        target.notehead = notehead;
-        target.sharpsign = sharpsign;
-        target.flatsign = flatsign;
-        target.random = &engine.random();
+        for (engine::Toggle& t : toggles) t.SetIsOn(true);
         staff = {notehead, sharpsign, flatsign, treble, bass, directionTreble, directionBass, &dropdown};
     }
 
@@ -116,12 +99,24 @@ protected:
         MoveToHeight(*directionBass, steering && clef == 1 ? 1.0f : kHidden);
     }
 
+    // The drill of the level runs on the controls as they stand; its forward
+    // set and staff moves are taken as the voice component takes them.
     void Tick(int level) {
-        if (level <= 3) RunPoolDrill(level, target);
-        else if (level == kChromaticLevel) RunChromaticDrill(target);
-        else if (level == kSteeringLevel) RunSteeringDrill(target);
-        else RunCustomDrill(target);
+        DrillInputs in;
+        in.level = levelselector.value();
+        in.clef = clefdropdown.value();
+        in.transposition = dropdown.value();
+        for (std::size_t i = 0; i < toggles.size(); ++i) in.notesOn[i] = toggles[i].isOn();
+        in.notehead = in.sharpsign = in.flatsign = true;
+        std::optional<DrillChange> c;
+        if (level <= 3) c = RunPoolDrill(level, in, engine.random());
+        else if (level == kChromaticLevel) c = RunChromaticDrill(in, engine.random());
+        else if (level == kSteeringLevel) c = RunSteeringDrill(in);
+        else c = RunCustomDrill(in, engine.random());
         ASSERT_EQ(draws->remaining(), 0u);
+        if (!c) return;
+        forwardvalues = c->forwardvalues;
+        ApplyStaffMoves(c->moves, {notehead, sharpsign, flatsign});
     }
 
     // The drill draws, the reader reads; the reading must be the written name
