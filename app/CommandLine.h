@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "app/RaceOptions.h"
+#include "app/TuningRange.h"
 #include "engine/core/Result.h"
 #include "game/voice/Listening.h"
 
 namespace app {
-
-// Reference pitches `analyze --tuning` accepts, Hz: any A a player might tune
-// to, and far beyond; outside, no note could ever be named.
-inline constexpr int kMinTuningHz = 1;
-inline constexpr int kMaxTuningHz = 2000;
 
 struct Options {
     enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp, Records };

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "app/CommandLine.h"
 #include "app/ParseNumber.h"
+#include "app/TuningRange.h"
 
 namespace app {
 
