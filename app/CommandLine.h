@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OptionTable.h"
 #include "app/RaceOptions.h"
 #include "app/TuningRange.h"
 #include "engine/core/Result.h"
@@ -38,6 +39,13 @@ struct Options {
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 std::string AnalyzeUsageText();
+
+// The options of `notekart` (the race's are RaceOptionTable()), of
+// `notekart analyze FILE` and of `notekart records`: one row each, from which
+// the parsing and the --help lines come.
+const OptionTable<Options>& PlayOptions();
+const OptionTable<Options>& AnalyzeOptions();
+const OptionTable<Options>& RecordsOptions();
 
 // Simulated frame lengths --frame-ms accepts, ms. Shorter frames once made a
 // run that never ended: at 1e-300 ms game time does not advance at all, and

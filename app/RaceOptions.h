@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OptionTable.h"
 #include "engine/core/Result.h"
 #include "game/play/RaceChoices.h"
 #include "game/voice/StaffSinger.h"
@@ -35,6 +36,8 @@ struct RaceOptions {
 
 inline constexpr int kMaxRaceLaps = 5;
 
+// The race's options, one row each: their parsing and their --help lines.
+const OptionTable<RaceOptions>& RaceOptionTable();
 // Parses the race option at args[i], moving i past its value. Nothing when
 // args[i] is not a race option; an error text when its value is bad.
 std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& args, std::size_t& i, RaceOptions& race);
