@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/ParseNumber.h"
+#include "engine/core/ParseNumber.h"
 
 namespace app {
 namespace {
@@ -21,7 +21,7 @@ OptionTable<Options> MakePlayTable() {
         Takes<Options>("--frames", "N", "stop after N frames (headless: default 600)",
                         "a whole number of frames, 0 or more", "120",
                         [](const std::string& v, Options& o) {
-                            const std::optional<int> n = ParseInRange(v, 0, INT_MAX);
+                            const std::optional<int> n = engine::ParseInRange(v, 0, INT_MAX);
                             if (n) o.frames = *n;
                             return n.has_value();
                         }),
@@ -30,7 +30,7 @@ OptionTable<Options> MakePlayTable() {
                                 [](double ms, Options& o) { o.frameSeconds = ms / 1000.0; }),
         Takes<Options>("--seed", "N", "seed of the random draws (headless runs repeat exactly)", "a whole number", "7",
                         [](const std::string& v, Options& o) {
-                            const auto seed = ParseInRange(v, 0ull, ULLONG_MAX);
+                            const auto seed = engine::ParseInRange(v, 0ull, ULLONG_MAX);
                             if (seed) o.seed = *seed;
                             return seed.has_value();
                         }),
@@ -67,8 +67,8 @@ OptionTable<Options> MakeAnalyzeTable() {
                         [](const std::string& v, Options& o) {
                             const auto x = v.find('x');
                             if (x == std::string::npos) return false;
-                            const auto w = ParseInRange(v.substr(0, x), kMinPlotSide, kMaxPlotSide);
-                            const auto h = ParseInRange(v.substr(x + 1), kMinPlotSide, kMaxPlotSide);
+                            const auto w = engine::ParseInRange(v.substr(0, x), kMinPlotSide, kMaxPlotSide);
+                            const auto h = engine::ParseInRange(v.substr(x + 1), kMinPlotSide, kMaxPlotSide);
                             if (!w || !h) return false;
                             o.plotWidth = *w;
                             o.plotHeight = *h;

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/ParseNumber.h"
+#include "engine/core/ParseNumber.h"
 #include "engine/core/Result.h"
 
 namespace app {
@@ -88,7 +88,7 @@ Option<Target> Number(std::string flag, std::string value, std::string help, Ran
     help += ", from " + range.Text();
     return {std::move(flag), std::move(value), std::move(help), std::move(needs), std::move(example),
             [range, put = std::move(put)](const std::string& v, Target& t) {
-                const std::optional<T> n = ParseInRange(v, range.lo, range.hi);
+                const std::optional<T> n = engine::ParseInRange(v, range.lo, range.hi);
                 if (n) put(*n, t);
                 return n.has_value();
             },

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app/OptionTable.h"
-#include "app/ParseNumber.h"
+#include "engine/core/ParseNumber.h"
 #include "app/TuningRange.h"
 
 namespace app {
@@ -35,8 +35,8 @@ bool ParseNotes(const std::string& v, std::array<bool, 12>& notes) {
 bool ParseRest(const std::string& v, KartGame::KartSystems::SingerSettings& s) {
     const auto comma = v.find(',');
     if (comma == std::string::npos) return false;
-    const std::optional<double> every = ParseInRange(v.substr(0, comma), 0.2, 3600.0);
-    const std::optional<double> rest = every ? ParseInRange(v.substr(comma + 1), 0.0, *every) : std::nullopt;
+    const std::optional<double> every = engine::ParseInRange(v.substr(0, comma), 0.2, 3600.0);
+    const std::optional<double> rest = every ? engine::ParseInRange(v.substr(comma + 1), 0.0, *every) : std::nullopt;
     if (!rest) return false;
     s.restEverySeconds = static_cast<float>(*every);
     s.restSeconds = static_cast<float>(*rest);
@@ -63,7 +63,7 @@ OptionTable<RaceOptions> MakeTable() {
                                  [](int n, RaceOptions& r) { r.choices.level = n; }),
         Takes<RaceOptions>("--clef", "C", "0 treble, 1 bass (or the words)", "treble, bass, 0 or 1", "bass",
             [](const std::string& v, RaceOptions& r) {
-                const std::optional<int> n = v == "treble" ? std::optional<int>(0) : v == "bass" ? std::optional<int>(1) : ParseInRange(v, 0, 1);
+                const std::optional<int> n = v == "treble" ? std::optional<int>(0) : v == "bass" ? std::optional<int>(1) : engine::ParseInRange(v, 0, 1);
                 if (n) r.choices.clef = *n;
                 return n.has_value();
             }),

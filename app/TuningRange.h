@@ -17,7 +17,7 @@ Option<Target> TuningOption(std::string help, std::function<void(int hz, Target&
     const std::string range = std::to_string(kMinTuningHz) + " to " + std::to_string(kMaxTuningHz);
     return Takes<Target>("--tuning", "HZ", help + ", from " + range + " Hz", "a whole number of hertz from " + range,
                          "442", [put = std::move(put)](const std::string& v, Target& t) {
-                             const std::optional<int> hz = ParseInRange(v, kMinTuningHz, kMaxTuningHz);
+                             const std::optional<int> hz = engine::ParseInRange(v, kMinTuningHz, kMaxTuningHz);
                              if (hz) put(*hz, t);
                              return hz.has_value();
                          });

@@ -15,6 +15,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
+#include "game/voice/ReferencePitch.h"
 
 namespace KartGame::KartSystems {
 
@@ -54,17 +55,6 @@ bool ParsePeriod(const std::string& text, float& out) {
     float v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool ParseWholeNumber(const std::string& text, int& out) {
-    std::string t = Trimmed(text);
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    if (t.empty()) return false;
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) return false;
     out = v;
     return true;
 }
@@ -256,14 +246,13 @@ void KeyboardInput::ScheduleCustomDrill(const std::string& periodText, bool atSt
 }
 
 void KeyboardInput::ReadTuning(const std::string& text, bool atStartUp) {
-    int reference = 0;
-    // Reject what would overflow the offset as well as what is not a number.
-    if (!ParseWholeNumber(text, reference) || reference < INT_MIN + 440) {
+    const std::optional<int> reference = ReadReferencePitch(text);
+    if (!reference) {
         engine::Log::Warning("Reference pitch \"" + text + "\" is not a whole number of hertz: " +
                              (atStartUp ? "tuning to 440 Hz" : "keeping the previous tuning"));
         return;
     }
-    tuningnumber = reference - 440;
+    tuningnumber = *reference - 440;
 }
 
 void KeyboardInput::AnalyzeSound() {

@@ -70,7 +70,7 @@ TEST(CommandLineTest, WindowedKeepsTheGameFromTakingTheScreen) {
 
 }  // namespace
 
-#include "app/ParseNumber.h"
+#include "engine/core/ParseNumber.h"
 
 namespace {
 
@@ -116,14 +116,14 @@ TEST(CommandLineTable, ANumberIsTheWholeTextAndWithinItsRange) {
         std::optional<int> whole;  // from 0 to 10
     } wholes[] = {{"0", 0}, {"10", 10}, {"7", 7}, {"11", {}}, {"-1", {}}, {" 5", {}}, {"5 ", {}},
                   {"5x", {}}, {"", {}}, {"+5", {}}, {"99999999999", {}}};
-    for (const auto& c : wholes) EXPECT_EQ(app::ParseInRange(c.text, 0, 10), c.whole) << '"' << c.text << '"';
+    for (const auto& c : wholes) EXPECT_EQ(engine::ParseInRange(c.text, 0, 10), c.whole) << '"' << c.text << '"';
     const struct {
         const char* text;
         std::optional<double> number;  // from 1 to 100
     } decimals[] = {{"1", 1.0}, {"16.5", 16.5}, {"100", 100.0}, {"0.5", {}}, {"1e-300", {}}, {"nan", {}},
                     {"inf", {}}, {"100.5", {}}, {"", {}}};
     for (const auto& c : decimals)
-        EXPECT_EQ(app::ParseInRange(c.text, 1.0, 100.0), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(engine::ParseInRange(c.text, 1.0, 100.0), c.number) << '"' << c.text << '"';
 }
 
 }  // namespace

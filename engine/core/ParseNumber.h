@@ -1,10 +1,11 @@
 #pragma once
-// Command-line numbers: the whole text must be the number, nothing before or after it.
+// Numbers read from text (the command line, a typed field): the whole text
+// must be the number, nothing before or after it.
 #include <charconv>
 #include <optional>
 #include <string>
 
-namespace app {
+namespace engine {
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -21,4 +22,4 @@ std::optional<T> ParseInRange(const std::string& text, T lo, T hi) {
     return value;
 }
 
-}  // namespace app
+}  // namespace engine
