@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/platform/SafeFile.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/Nrbf.h"
@@ -17,45 +18,19 @@ namespace {
 using KartGame::Track::TrackRecord;
 
 // Names come from files anyone can write: control characters (a terminal's
-// escape sequences among them) are shown as "?", never passed through. That
-// is C0, DEL and C1 (U+0080..U+009F: U+009B is an 8-bit CSI), and any byte
-// that is not part of well-formed UTF-8, which a terminal may read as C1.
+// escape sequences among them, see IsControlCharacter) are shown as "?",
+// never passed through, and so is any byte that is not part of well-formed
+// UTF-8, which a terminal may read as C1.
 std::string Printable(const std::string& raw) {
     std::string s;
     s.reserve(raw.size());
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
     for (std::size_t i = 0; i < raw.size();) {
-        const unsigned char c = byte(i);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            length = 1, cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, cp = c & 0x07;
-        }
-        bool wellFormed = length > 0 && i + length <= raw.size();
-        for (std::size_t k = 1; wellFormed && k < length; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80) wellFormed = false;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-        if (wellFormed && ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                           (cp >= 0xD800 && cp <= 0xDFFF)))
-            wellFormed = false;
-        if (!wellFormed) {
-            s += '?';
-            ++i;
-            continue;
-        }
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+        const engine::CodePoint cp = engine::DecodeUtf8At(raw, i);
+        if (!cp.wellFormed || engine::IsControlCharacter(cp.value))
             s += '?';
         else
-            s.append(raw, i, length);
-        i += length;
+            s.append(raw, i, cp.length);
+        i += cp.length;
     }
     return s;
 }

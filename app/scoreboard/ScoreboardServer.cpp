@@ -1,55 +1,24 @@
 #include "app/scoreboard/ScoreboardServer.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/platform/UrlEncoding.h"
 
 namespace app::scoreboard {
 namespace {
 
-bool ValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 std::string NameProblem(const std::string& name) {
     if (name.empty()) return "the name is empty";
     if (name.size() > kMaxNameBytes) return "the name is longer than 64 bytes";
-    if (!ValidUtf8(name)) return "the name is not UTF-8";
-    for (char c : name) {
-        if (c == '|') return "the name holds \"|\", which the list format cannot carry";
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "the name holds a control character";
+    if (!engine::IsWellFormedUtf8(name)) return "the name is not UTF-8";
+    if (name.find('|') != std::string::npos) return "the name holds \"|\", which the list format cannot carry";
+    for (std::size_t i = 0; i < name.size();) {
+        const engine::CodePoint cp = engine::DecodeUtf8At(name, i);
+        if (engine::IsControlCharacter(cp.value)) return "the name holds a control character";
+        i += cp.length;
     }
     return {};
 }
@@ -74,6 +43,12 @@ std::vector<std::string> Split(const std::string& path) {
 
 const Reply kNotFound{404, "not found\n"};
 
+// The client learns only that the server failed; the log says why.
+Reply Failed(const char* what, const std::string& why) {
+    engine::Log::Error(std::string("notekart scoreboard: ") + what + ": " + why);
+    return {500, std::string(what) + "\n"};
+}
+
 Reply Bad(const std::string& why) { return {400, "bad request: " + why + "\n"}; }
 
 }  // namespace
@@ -87,7 +62,7 @@ Reply Answer(ScoreboardStore& store, const std::string& target) {
     if (parts[3] == "pipe" && (parts.size() == 4 || (parts.size() == 5 && parts[4].empty()))) {
         if (!IsReadCodeForm(code)) return kNotFound;
         auto list = store.List(code);
-        if (!list) return {500, "the board cannot be read\n"};
+        if (!list) return Failed("the board cannot be read", list.error());
         if (!*list) return kNotFound;
         Reply reply;
         for (const ScoreEntry& e : **list) reply.body += e.name + "|" + std::to_string(e.score) + "\n";
@@ -102,7 +77,7 @@ Reply Answer(ScoreboardStore& store, const std::string& target) {
         if (!ParseScore(*scoreText, score)) return Bad("the score is not a whole number from -2147483648 to 2147483647");
         if (!IsWriteCodeForm(code)) return kNotFound;
         auto added = store.Add(code, *name, score);
-        if (!added) return {500, "the score cannot be stored\n"};
+        if (!added) return Failed("the score cannot be stored", added.error());
         if (!*added) return kNotFound;
         return {200, "OK\n"};
     }
@@ -110,44 +85,27 @@ Reply Answer(ScoreboardStore& store, const std::string& target) {
 }
 
 struct ScoreboardServer::Impl {
-    httplib::Server server;
+    explicit Impl(HttpFront::Handler handler, HttpFrontOptions options) : front(std::move(handler), options) {}
+    HttpFront front;
 };
 
-ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keepAliveSeconds) : m_Impl(std::make_unique<Impl>()) {
-    auto& s = m_Impl->server;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    s.set_keep_alive_timeout(keepAliveSeconds);
-    // Replies are small: without this, delayed acknowledgements add 40 ms to each.
-    s.set_tcp_nodelay(true);
-    s.set_read_timeout(5, 0);
-    s.set_write_timeout(5, 0);
-    s.set_payload_max_length(4096);
-    auto handle = [&store](const httplib::Request& req, httplib::Response& res) {
-        const Reply reply = req.method == "GET" ? Answer(store, req.target) : Reply{405, "only GET\n"};
-        res.status = reply.status;
-        res.set_content(reply.body, "text/plain; charset=utf-8");
+ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keepAliveSeconds,
+                                   std::chrono::milliseconds headDeadline) {
+    HttpFrontOptions options;
+    options.workers = threads;
+    options.keepAlive = std::chrono::seconds(keepAliveSeconds);
+    options.headDeadline = headDeadline;
+    auto handle = [&store](const std::string& method, const std::string& target) {
+        return method == "GET" ? Answer(store, target) : Reply{405, "only GET\n"};
     };
-    s.Get(".*", handle);
-    s.Post(".*", handle);
-    s.Put(".*", handle);
-    s.Delete(".*", handle);
+    m_Impl = std::make_unique<Impl>(handle, options);
 }
 
 ScoreboardServer::~ScoreboardServer() = default;
 
-engine::Result<int> ScoreboardServer::Bind(const std::string& host, int port) {
-    if (port == 0) {
-        const int got = m_Impl->server.bind_to_any_port(host);
-        if (got <= 0) return engine::Error{"cannot listen on " + host};
-        return got;
-    }
-    if (!m_Impl->server.bind_to_port(host, port))
-        return engine::Error{"cannot listen on " + host + ":" + std::to_string(port)};
-    return port;
-}
-
-void ScoreboardServer::Run() { m_Impl->server.listen_after_bind(); }
-bool ScoreboardServer::IsRunning() const { return m_Impl->server.is_running(); }
-void ScoreboardServer::Stop() { m_Impl->server.stop(); }
+engine::Result<int> ScoreboardServer::Bind(const std::string& host, int port) { return m_Impl->front.Bind(host, port); }
+void ScoreboardServer::Run() { m_Impl->front.Run(); }
+bool ScoreboardServer::IsRunning() const { return m_Impl->front.IsRunning(); }
+void ScoreboardServer::Stop() { m_Impl->front.Stop(); }
 
 }  // namespace app::scoreboard

@@ -5,21 +5,19 @@
 // An unknown code or any other path is 404; a name that is empty, not UTF-8,
 // longer than 64 bytes or holding "|" or a control character (a line feed
 // would split its entry), or a score that is not a decimal integer in the
-// 32-bit range, is 400. A refused request changes nothing.
+// 32-bit range, is 400. A refused request changes nothing. A store that
+// cannot answer (a damaged file) is 500, and logged.
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "app/scoreboard/HttpFront.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "engine/core/Result.h"
 
 namespace app::scoreboard {
 
 inline constexpr std::size_t kMaxNameBytes = 64;
-
-struct Reply {
-    int status = 200;
-    std::string body;
-};
 
 // The whole routing and checking of one request target ("/lb/...", raw, as
 // it came on the request line), without the network: what the server answers.
@@ -29,11 +27,14 @@ class ScoreboardServer {
 public:
     // `threads`: requests served at once. `keepAliveSeconds`: how long an idle
     // connection is kept for its next request (the game asks every 30 s, so
-    // long waits only hold threads; Stop also waits for them).
-    explicit ScoreboardServer(ScoreboardStore& store, int threads = 32, int keepAliveSeconds = 1);
+    // long waits only hold sockets); 0 closes each connection after its reply.
+    // `headDeadline`: from a request's first byte to the end of its head.
+    explicit ScoreboardServer(ScoreboardStore& store, int threads = 32, int keepAliveSeconds = 1,
+                              std::chrono::milliseconds headDeadline = std::chrono::seconds(5));
     ~ScoreboardServer();
 
-    // Binds; port 0 takes a free one. Returns the port.
+    // Binds and listens; port 0 takes a free one. Returns the port. A port
+    // another server listens on is refused, not shared.
     engine::Result<int> Bind(const std::string& host, int port);
     // Serves until Stop (from another thread).
     void Run();

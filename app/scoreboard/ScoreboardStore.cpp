@@ -86,6 +86,15 @@ struct Reset {
     }
 };
 
+// One step of a lookup by code: the board's id, nullopt when there is none,
+// or the error of a database that cannot say (a damaged page is not "unknown").
+engine::Result<std::optional<std::int64_t>> FoundId(sqlite3* db, sqlite3_stmt* lookup) {
+    const int rc = sqlite3_step(lookup);
+    if (rc == SQLITE_ROW) return std::optional<std::int64_t>(sqlite3_column_int64(lookup, 0));
+    if (rc == SQLITE_DONE) return std::optional<std::int64_t>();
+    return engine::Error{std::string("cannot look the board up: ") + sqlite3_errmsg(db)};
+}
+
 }  // namespace
 
 bool IsWriteCodeForm(const std::string& text) {
@@ -161,20 +170,20 @@ engine::Result<BoardCodes> ScoreboardStore::CreateBoard() {
     return codes;
 }
 
-std::optional<std::int64_t> ScoreboardStore::BoardByWriteCode(const std::string& writeCode) {
+engine::Result<std::optional<std::int64_t>> ScoreboardStore::BoardByWriteCode(const std::string& writeCode) {
     Reset reset{m_FindWrite};
     const std::string hash = Sha256(writeCode);
     sqlite3_bind_blob(m_FindWrite, 1, hash.data(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m_FindWrite) != SQLITE_ROW) return std::nullopt;
-    return sqlite3_column_int64(m_FindWrite, 0);
+    return FoundId(m_Db, m_FindWrite);
 }
 
 engine::Result<bool> ScoreboardStore::Add(const std::string& writeCode, const std::string& name, std::int32_t score) {
     std::lock_guard lock(m_Mutex);
-    const auto board = BoardByWriteCode(writeCode);
-    if (!board) return false;
+    auto board = BoardByWriteCode(writeCode);
+    if (!board) return engine::Error{board.error()};
+    if (!*board) return false;
     Reset reset{m_Add};
-    sqlite3_bind_int64(m_Add, 1, *board);
+    sqlite3_bind_int64(m_Add, 1, **board);
     sqlite3_bind_text(m_Add, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(m_Add, 3, score);
     sqlite3_bind_int64(m_Add, 4, NowMs());
@@ -189,8 +198,10 @@ engine::Result<std::optional<std::vector<ScoreEntry>>> ScoreboardStore::List(con
     {
         Reset reset{m_FindRead};
         sqlite3_bind_text(m_FindRead, 1, readCode.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(m_FindRead) != SQLITE_ROW) return std::optional<std::vector<ScoreEntry>>();
-        board = sqlite3_column_int64(m_FindRead, 0);
+        auto found = FoundId(m_Db, m_FindRead);
+        if (!found) return engine::Error{found.error()};
+        if (!*found) return std::optional<std::vector<ScoreEntry>>();
+        board = **found;
     }
     Reset reset{m_List};
     sqlite3_bind_int64(m_List, 1, board);

@@ -43,7 +43,8 @@ public:
     // A new board with fresh codes from the system's secure random source.
     engine::Result<BoardCodes> CreateBoard();
     // False when no board has this write code. A name already on the board
-    // keeps the better of its two scores.
+    // keeps the better of its two scores. A database that cannot be read is
+    // an error here, never "no such board".
     engine::Result<bool> Add(const std::string& writeCode, const std::string& name, std::int32_t score);
     // Nullopt when no board has this read code. Best score first; equal
     // scores in the order they were reached.
@@ -52,7 +53,8 @@ public:
 private:
     ScoreboardStore() = default;
     engine::Status Prepare();
-    std::optional<std::int64_t> BoardByWriteCode(const std::string& writeCode);
+    // Nullopt when no board has it; an error when the file cannot say (damaged pages).
+    engine::Result<std::optional<std::int64_t>> BoardByWriteCode(const std::string& writeCode);
 
     std::mutex m_Mutex;
     sqlite3* m_Db = nullptr;

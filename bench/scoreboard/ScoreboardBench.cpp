@@ -1,15 +1,21 @@
 // The board server under load on 127.0.0.1: adds and reads per second with
 // 1, 8 and 32 clients at once (each its own keep-alive connection), and the
 // 99th percentile of one request's latency. Every add is synced to the disk
-// before its answer, so adds measure the disk as much as the server.
+// before its answer, so adds measure the disk as much as the server. And the
+// memory four clients at once can make the server take with floods of header
+// lines (the peak resident size over the run, in this process).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -103,8 +109,56 @@ void Run(benchmark::State& state, bool add) {
 void BM_Add(benchmark::State& state) { Run(state, true); }
 void BM_Read(benchmark::State& state) { Run(state, false); }
 
+// Peak resident size in MB since the last reset.
+double PeakRssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One client: a request line, then `bytes` of header lines, as fast as the server takes them.
+void Flood(int port, std::size_t bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        std::string chunk;
+        while (chunk.size() < (1u << 20)) chunk += "X-Flood: " + std::string(100, 'f') + "\r\n";
+        const std::string start = "GET /lb/0123456789abcdef01234567/pipe/ HTTP/1.1\r\n";
+        bool open = ::send(fd, start.data(), start.size(), MSG_NOSIGNAL) > 0;
+        for (std::size_t sent = 0; open && sent < bytes; sent += chunk.size())
+            open = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(chunk.size());
+        char reply[256];
+        if (open) open = ::send(fd, "\r\n", 2, MSG_NOSIGNAL) == 2;
+        while (::recv(fd, reply, sizeof reply, 0) > 0) {
+        }
+    }
+    ::close(fd);
+}
+
+void BM_HeaderFlood(benchmark::State& state) {
+    Board& board = TheBoard();
+    const double before = PeakRssMb();
+    ResetPeakRss();
+    for (auto _ : state) {
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 4; ++c) clients.emplace_back([&] { Flood(board.port, std::size_t{300} << 20); });
+        for (auto& t : clients) t.join();
+    }
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_peak_mb"] = PeakRssMb();
+}
+
 BENCHMARK(BM_Add)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Read)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Four clients, each with 300 MB of header lines.
+BENCHMARK(BM_HeaderFlood)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/Utf8.h"
+
 namespace engine::nrbf {
 namespace {
 
@@ -55,29 +57,6 @@ private:
 
 // ---- reading ----
 
-bool IsUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        std::uint32_t code = 0, min = 0;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; min = 0x10000; }
-        else return false;
-        if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // Reads from a bounded span; the first failure sticks and names what was being read.
 class Reader {
 public:
@@ -122,7 +101,7 @@ public:
         }
         std::string s(reinterpret_cast<const char*>(m_Bytes.data() + m_Pos), length);
         m_Pos += length;
-        if (!IsUtf8(s)) Fail(std::string("string is not UTF-8 in ") + what);
+        if (!engine::IsWellFormedUtf8(s)) Fail(std::string("string is not UTF-8 in ") + what);
         return s;
     }
     std::size_t remaining() const { return m_Bytes.size() - m_Pos; }

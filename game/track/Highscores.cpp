@@ -1,11 +1,9 @@
 #include "game/track/Highscores.h"
 
-#include <charconv>
-#include <cstdint>
-
 #include "engine/core/Core.h"
 #include "engine/platform/HttpClient.h"
 #include "game/track/DisplayHighscores.h"
+#include "game/track/HighscoreList.h"
 #include "game/track/ScoreText.h"
 #include "game/track/WebBoard.h"
 
@@ -13,24 +11,6 @@ using namespace KartGame::Track;
 
 Highscores* Highscores::instance = nullptr;
 
-namespace {
-
-// A decimal integer in the 32-bit range, with an optional sign and white space
-// around it, as the board's readers have always accepted.
-bool ParseScore(std::string_view text, std::int32_t& out) {
-    constexpr std::string_view kSpace = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return false;
-    text = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-    if (text.front() == '+') {
-        text.remove_prefix(1);
-        if (text.empty() || text.front() == '-' || text.front() == '+') return false;
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 void Highscores::Awake() {
     highscoreDisplay = GetComponent<DisplayHighscores>();
@@ -85,26 +65,7 @@ engine::Routine Highscores::DownloadHighscoresFromDatabase() {
 
 bool Highscores::FormatHighscores(std::string_view textStream) {
     std::vector<Highscore> list;
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    while (start <= textStream.size()) {
-        std::size_t end = textStream.find('\n', start);
-        if (end == std::string_view::npos) end = textStream.size();
-        const std::string_view piece = textStream.substr(start, end - start);
-        start = end + 1;
-        if (piece.empty()) continue;
-        ++lineNumber;
-        const std::size_t bar = piece.find('|');
-        std::int32_t value = 0;
-        const std::string_view rest = bar == std::string_view::npos ? std::string_view() : piece.substr(bar + 1);
-        if (bar == std::string_view::npos || !ParseScore(rest.substr(0, rest.find('|')), value)) {
-            engine::Log::Warning("high-score list: entry " + std::to_string(lineNumber) +
-                                 " is not name|score; the list is kept as it was");
-            return false;
-        }
-        list.emplace_back(std::string(piece.substr(0, bar)), static_cast<float>(value));
-        engine::Log::Info(EscapeForLog(list.back().username) + ": " + GeneralText(list.back().score));
-    }
+    if (!ReadHighscoreList(textStream, kMaxEntries, list)) return false;
     highscoresList = std::move(list);
     return true;
 }

@@ -2,6 +2,7 @@
 // The web high-score board's client: uploads a score, downloads the list and
 // hands it to the DisplayHighscores on the same object. The scene may carry
 // one; nothing else in the game creates it.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,13 @@ public:
     // Parses "name|score" lines (further fields ignored, empty lines dropped)
     // and logs each entry. The list is replaced only when every line parses:
     // at the first bad line it stops, keeps the previous list and returns false.
+    // Only the first kMaxEntries entries are read, kept and logged; the rest
+    // of a longer reply is skipped unread, with one line saying so.
     bool FormatHighscores(std::string_view textStream);
+
+    // What a board server lists at most; the display shows the first few. A
+    // reply of 80,000 entries took a second of one frame and as many log lines.
+    static constexpr std::size_t kMaxEntries = 100;
 
 protected:
     void Awake() override;

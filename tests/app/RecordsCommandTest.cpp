@@ -103,6 +103,7 @@ TEST_F(RecordsCommand, ControlCharactersOfEveryKindPrintAsAQuestionMarkAndTinyTi
         {"plain", 20.125f, "20.13,plain"},
         {"C0 \x01\x1b[2J and DEL \x7f", 1.0f, "1,C0 ??[2J and DEL ?"},
         {"NEL \xc2\x85 CSI \xc2\x9b" "31m", 1.0f, "1,NEL ? CSI ?31m"},
+        {"LS \xe2\x80\xa8 RLO \xe2\x80\xae" "emaN", 1.0f, "1,LS ? RLO ?emaN"},
         {"\xc2\xa0no-break, \xc3\xa9t\xc3\xa9, \xe2\x99\xaa, \xf0\x9f\x8e\xb5", 1.0f,
          "1,\"\xc2\xa0no-break, \xc3\xa9t\xc3\xa9, \xe2\x99\xaa, \xf0\x9f\x8e\xb5\""},
         {"tiny", 1e-45f, "1.40129846e-45,tiny"},

@@ -128,6 +128,14 @@ TEST(ScoreboardAnswer, BadRequestsAreRefusedAndChangeNothing) {
         {w + "a%7Cb/1", 400},                                       // "|"
         {w + "a%0Ab/1", 400},                                       // line feed
         {w + "a%00b/1", 400},                                       // NUL
+        {w + "a%C2%85b/1", 400},                                    // U+0085, a C1 line break
+        {w + "a%C2%9B2J/1", 400},                                   // U+009B, a terminal's CSI
+        {w + "a%E2%80%A8b/1", 400},                                 // U+2028 line separator
+        {w + "a%E2%80%A9b/1", 400},                                 // U+2029 paragraph separator
+        {w + "a%E2%80%AAb/1", 400},                                 // U+202A, the first embedding
+        {w + "a%E2%80%AEb/1", 400},                                 // U+202E right-to-left override
+        {w + "a%E2%81%A6b/1", 400},                                 // U+2066, the first isolate
+        {w + "a%E2%81%A9b/1", 400},                                 // U+2069 pop directional isolate
         {w + "a%2/1", 400},                                         // broken escape
         {w + "bob/2147483648", 400},
         {w + "bob/-2147483649", 400},
@@ -145,7 +153,9 @@ TEST(ScoreboardAnswer, BadRequestsAreRefusedAndChangeNothing) {
     EXPECT_EQ(Pipe(*store, c), before);
     // The limits themselves are accepted.
     const std::pair<std::string, std::string> edges[] = {
-        {std::string(64, 'z'), "2147483647"}, {"%E6%97%A5", "-2147483648"}, {"a%2Fb", "0"}};
+        {std::string(64, 'z'), "2147483647"}, {"%E6%97%A5", "-2147483648"}, {"a%2Fb", "0"},
+        // Neighbours of the refused ranges: U+00A0, U+2027, U+202F, U+2065, U+206A.
+        {"%C2%A0", "1"}, {"%E2%80%A7", "1"}, {"%E2%80%AF", "1"}, {"%E2%81%A5", "1"}, {"%E2%81%AA", "1"}};
     for (const auto& [name, score] : edges) EXPECT_EQ(Answer(*store, w + name + "/" + score).status, 200) << name;
 }
 
@@ -207,7 +217,9 @@ TEST_F(ServerOnLoopback, SpeaksTheWireFormatOverHttp) {
     auto bad = client.Get("/lb/" + codes.writeCode + "/add/a%7Cb/1");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
-    EXPECT_EQ(client.Get("/lb/" + codes.readCode + "/pipe/")->body, "a/b c|42\n");
+    auto again = client.Get("/lb/" + codes.readCode + "/pipe/");
+    ASSERT_TRUE(again);  // a failed request is a failure, not a crash of the whole test program
+    EXPECT_EQ(again->body, "a/b c|42\n");
 }
 
 // An answered add survives the server being killed at once after it.

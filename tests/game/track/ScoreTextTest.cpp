@@ -94,4 +94,25 @@ TEST_F(FormatHighscores, TheFirstBadLineEndsTheReplyAndKeepsTheListBefore) {
     EXPECT_TRUE(h->FormatHighscores("ann|2147483647\nb|-2147483648\n"));
 }
 
+TEST_F(FormatHighscores, ALongReplyIsReadOnlyAsFarAsTheBoardLists) {
+    // 80,000 valid entries and, after the kept ones, a line that would be refused.
+    std::string reply;
+    for (int i = 0; i < 80000; ++i) reply += "p" + std::to_string(i) + "|" + std::to_string(80000 - i) + "\n";
+    reply += "not an entry\n";
+    ASSERT_TRUE(h->FormatHighscores(reply));
+    ASSERT_EQ(h->highscoresList.size(), Highscores::kMaxEntries);
+    EXPECT_EQ(h->highscoresList.front().username, "p0");
+    EXPECT_EQ(h->highscoresList.back().username, "p" + std::to_string(Highscores::kMaxEntries - 1));
+    const auto lines = log.texts();
+    ASSERT_EQ(lines.size(), Highscores::kMaxEntries + 1);
+    EXPECT_EQ(lines.front(), "p0: 80000");
+    EXPECT_NE(lines.back().find("only the first 100 entries"), std::string::npos) << lines.back();
+    // Exactly the limit is read whole, without the note.
+    log.Clear();
+    std::string full;
+    for (std::size_t i = 0; i < Highscores::kMaxEntries; ++i) full += "q|" + std::to_string(i) + "\n";
+    ASSERT_TRUE(h->FormatHighscores(full + "\n\n"));
+    EXPECT_EQ(log.texts().size(), Highscores::kMaxEntries);
+}
+
 }  // namespace
