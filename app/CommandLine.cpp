@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/ParseNumber.h"
 
 namespace app {
@@ -151,9 +152,7 @@ std::string UsageText() {
            HelpLines(PlayOptions(), 2) + RaceUsageText() +
            HelpLine("  analyze FILE.wav", "print the pitch analysis of a recording, one CSV line per 0.2 s") +
            HelpLines(AnalyzeOptions(), 4) +
-           "  scoreboard new [--db FILE]    create a high-score board, print its codes\n"
-           "  scoreboard serve [--db FILE] [--bind ADDRESS] [--port N]\n"
-           "                       serve the boards (default 127.0.0.1:8787)\n" +
+           scoreboard::UsageLines() +
            HelpLine("  records", "list the best times on disk as CSV (file,track,laps,time,name)") +
            HelpLines(RecordsOptions(), 4);
 }

@@ -70,6 +70,7 @@ TEST(CommandLineTest, WindowedKeepsTheGameFromTakingTheScreen) {
 
 }  // namespace
 
+#include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/ParseNumber.h"
 
 namespace {
@@ -108,6 +109,9 @@ TEST(CommandLineTable, EveryRowIsInTheHelpAndParses) {
     EachRowIsInTheHelpAndTakesItsExample(app::AnalyzeOptions(), app::AnalyzeUsageText(), "notekart analyze");
     EachRowIsInTheHelpAndTakesItsExample(app::AnalyzeOptions(), app::UsageText(), "notekart (analyze)");
     EachRowIsInTheHelpAndTakesItsExample(app::RecordsOptions(), app::UsageText(), "notekart records");
+    EachRowIsInTheHelpAndTakesItsExample(app::scoreboard::NewOptions(), app::UsageText(), "notekart scoreboard new");
+    EachRowIsInTheHelpAndTakesItsExample(app::scoreboard::ServeOptions(), app::UsageText(),
+                                         "notekart scoreboard serve");
 }
 
 TEST(CommandLineTable, ANumberIsTheWholeTextAndWithinItsRange) {
