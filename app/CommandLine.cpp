@@ -20,28 +20,28 @@ OptionTable<Options> MakePlayTable() {
                         [](Options& o) { o.headless = true; }),
         Switch<Options>("--windowed", "play in a window rather than full screen", [](Options& o) { o.windowed = true; }),
         Takes<Options>("--frames", "N", "stop after N frames (headless: default 600)",
-                        "a whole number of frames, 0 or more", "120",
-                        [](const std::string& v, Options& o) {
-                            const std::optional<int> n = engine::ParseInRange(v, 0, INT_MAX);
-                            if (n) o.frames = *n;
-                            return n.has_value();
-                        }),
+                       "a whole number of frames, 0 or more", "120",
+                       [](const std::string& v, Options& o) {
+                           const std::optional<int> n = engine::ParseInRange(v, 0, INT_MAX);
+                           if (n) o.frames = *n;
+                           return n.has_value();
+                       }),
         Number<Options, double>("--frame-ms", "MS", "length of one simulated headless frame (default 16.667)",
                                 {kMinFrameMs, kMaxFrameMs, "ms"}, "20",
                                 [](double ms, Options& o) { o.frameSeconds = ms / 1000.0; }),
         Takes<Options>("--seed", "N", "seed of the random draws (headless runs repeat exactly)", "a whole number", "7",
-                        [](const std::string& v, Options& o) {
-                            const auto seed = engine::ParseInRange(v, 0ull, ULLONG_MAX);
-                            if (seed) o.seed = *seed;
-                            return seed.has_value();
-                        }),
+                       [](const std::string& v, Options& o) {
+                           const auto seed = engine::ParseInRange(v, 0ull, ULLONG_MAX);
+                           if (seed) o.seed = *seed;
+                           return seed.has_value();
+                       }),
         Name<Options>("--data-dir", "DIR", "keep settings and records in DIR instead of the XDG folders", "a folder",
                       [](const std::string& v, Options& o) { o.dataDir = v; }),
         Name<Options>("--screenshot", "FILE",
                       "draw --frames frames (default 5) in a window, save the last as PNG, exit", "a PNG file name",
                       [](const std::string& v, Options& o) { o.screenshot = v; }),
         Takes<Options>("--listen", "MODE", "hear the voice the classic way or the precise way (kept as the setting)",
-                        "classic or precise", "precise", SetListening),
+                       "classic or precise", "precise", SetListening),
         Switch<Options>("--verbose",
                         "show every log line on the terminal, not only warnings and errors\n"
                         "(the log file notekart.log in the data folder always has them all)",
@@ -56,25 +56,25 @@ OptionTable<Options> MakeAnalyzeTable() {
         TuningOption<Options>("name the notes for this reference pitch of A (default 440)",
                               [](int hz, Options& o) { o.analyzeTuning = hz; }),
         Takes<Options>("--listen", "MODE",
-                        "classic (default): the strongest spectrum peak and the accepted sets;\n"
-                        "precise: the fundamental, a note within 50 cents in any octave",
-                        "classic or precise", "precise", SetListening),
+                       "classic (default): the strongest spectrum peak and the accepted sets;\n"
+                       "precise: the fundamental, a note within 50 cents in any octave",
+                       "classic or precise", "precise", SetListening),
         Name<Options>("--plot", "FILE.png", "also draw the heard pitch on a note grid, the level below it",
                       "a PNG file name", [](const std::string& v, Options& o) { o.analyzePlot = v; }),
         Takes<Options>("--plot-size", "WxH", "size of that picture in pixels (default 1200x600)",
-                        "WIDTHxHEIGHT, each from " + std::to_string(kMinPlotSide) + " to " +
-                            std::to_string(kMaxPlotSide) + " pixels",
-                        "640x480",
-                        [](const std::string& v, Options& o) {
-                            const auto x = v.find('x');
-                            if (x == std::string::npos) return false;
-                            const auto w = engine::ParseInRange(v.substr(0, x), kMinPlotSide, kMaxPlotSide);
-                            const auto h = engine::ParseInRange(v.substr(x + 1), kMinPlotSide, kMaxPlotSide);
-                            if (!w || !h) return false;
-                            o.plotWidth = *w;
-                            o.plotHeight = *h;
-                            return true;
-                        }),
+                       "WIDTHxHEIGHT, each from " + std::to_string(kMinPlotSide) + " to " +
+                           std::to_string(kMaxPlotSide) + " pixels",
+                       "640x480",
+                       [](const std::string& v, Options& o) {
+                           const auto x = v.find('x');
+                           if (x == std::string::npos) return false;
+                           const auto w = engine::ParseInRange(v.substr(0, x), kMinPlotSide, kMaxPlotSide);
+                           const auto h = engine::ParseInRange(v.substr(x + 1), kMinPlotSide, kMaxPlotSide);
+                           if (!w || !h) return false;
+                           o.plotWidth = *w;
+                           o.plotHeight = *h;
+                           return true;
+                       }),
         Switch<Options>("--help", "show this text", [](Options& o) { o.mode = Options::Mode::AnalyzeHelp; }, "-h"),
     };
 }

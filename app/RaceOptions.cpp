@@ -62,25 +62,27 @@ OptionTable<RaceOptions> MakeTable() {
         Number<RaceOptions, int>("--level", "L", "level", {0, 6, ""}, "3",
                                  [](int n, RaceOptions& r) { r.choices.level = n; }),
         Takes<RaceOptions>("--clef", "C", "0 treble, 1 bass (or the words)", "treble, bass, 0 or 1", "bass",
-            [](const std::string& v, RaceOptions& r) {
-                const std::optional<int> n = v == "treble" ? std::optional<int>(0) : v == "bass" ? std::optional<int>(1) : engine::ParseInRange(v, 0, 1);
-                if (n) r.choices.clef = *n;
-                return n.has_value();
-            }),
+                           [](const std::string& v, RaceOptions& r) {
+                               const std::optional<int> n = v == "treble" ? std::optional<int>(0)
+                                                            : v == "bass" ? std::optional<int>(1)
+                                                                          : engine::ParseInRange(v, 0, 1);
+                               if (n) r.choices.clef = *n;
+                               return n.has_value();
+                           }),
         Number<RaceOptions, int>("--transpose", "J", "transposition", {0, 11, "semitones"}, "2",
                                  [](int n, RaceOptions& r) { r.choices.transposition = n; }),
         Number<RaceOptions, int>("--laps", "N", "laps", {1, kMaxRaceLaps, ""}, "2",
                                  [](int n, RaceOptions& r) { r.choices.laps = n; }),
         TuningOption<RaceOptions>("reference pitch of A",
                                   [](int hz, RaceOptions& r) { r.choices.tuning = hz; }),
-        Takes<RaceOptions>("--notes", "C,F#,Bb", "the custom level's notes, every other note off", "note names such as C,F#,Bb",
-            "C,F#,Bb",
-            [](const std::string& v, RaceOptions& r) {
-                std::array<bool, 12> notes{};
-                if (!ParseNotes(v, notes)) return false;
-                r.choices.notes = notes;
-                return true;
-            }),
+        Takes<RaceOptions>("--notes", "C,F#,Bb", "the custom level's notes, every other note off",
+                           "note names such as C,F#,Bb", "C,F#,Bb",
+                           [](const std::string& v, RaceOptions& r) {
+                               std::array<bool, 12> notes{};
+                               if (!ParseNotes(v, notes)) return false;
+                               r.choices.notes = notes;
+                               return true;
+                           }),
         Number<RaceOptions, double>("--max-seconds", "S",
                                     "give up after S s of game time (default 900), exit 1 with the reason",
                                     {1, 86400, "s"}, "120", [](double x, RaceOptions& r) { r.maxSeconds = x; }),
@@ -95,8 +97,8 @@ OptionTable<RaceOptions> MakeTable() {
         Number<RaceOptions, double>("--singer-reaction", "S", "from a new note to its first sound", {0, 60, "s"}, "1",
                                     [](double x, RaceOptions& r) { r.singing.reactionSeconds = static_cast<float>(x); }),
         Takes<RaceOptions>("--singer-rest", "EVERY,FOR", "silent for FOR s at the end of every EVERY s",
-            "EVERY,FOR in seconds with FOR at most EVERY, such as 10,3", "10,3",
-            [](const std::string& v, RaceOptions& r) { return ParseRest(v, r.singing); }),
+                           "EVERY,FOR in seconds with FOR at most EVERY, such as 10,3", "10,3",
+                           [](const std::string& v, RaceOptions& r) { return ParseRest(v, r.singing); }),
     };
 }
 
