@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/OptionTable.h"
 #include "app/RaceOptions.h"
+#include "app/TuningRange.h"
 #include "engine/core/Result.h"
 #include "game/voice/Listening.h"
 
 namespace app {
-
-// Reference pitches `analyze --tuning` accepts, Hz: any A a player might tune
-// to, and far beyond; outside, no note could ever be named.
-inline constexpr int kMinTuningHz = 1;
-inline constexpr int kMaxTuningHz = 2000;
 
 struct Options {
     enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp, Records };
@@ -42,6 +39,13 @@ struct Options {
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 std::string AnalyzeUsageText();
+
+// The options of `notekart` (the race's are RaceOptionTable()), of
+// `notekart analyze FILE` and of `notekart records`: one row each, from which
+// the parsing and the --help lines come.
+const OptionTable<Options>& PlayOptions();
+const OptionTable<Options>& AnalyzeOptions();
+const OptionTable<Options>& RecordsOptions();
 
 // Simulated frame lengths --frame-ms accepts, ms. Shorter frames once made a
 // run that never ended: at 1e-300 ms game time does not advance at all, and

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
-#include "app/PlatformSetup.h"
-#include "app/ServicesSetup.h"
+#include "app/GameAssembly.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/scenes/SampleScene.h"
@@ -45,16 +44,9 @@ HeadlessRace::~HeadlessRace() {
 engine::Result<std::unique_ptr<HeadlessRace>> HeadlessRace::Create(const Options& options, std::FILE* out) {
     std::unique_ptr<HeadlessRace> race(new HeadlessRace(options, out));
     engine::Engine& e = *race->m_Engine;
-    // A headless run never reads the clock: the same seed gives the same race.
-    e.random().UseSeed(options.seed.value_or(1));
-    e.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
-    if (auto platform = InstallPlatform(e, options); !platform) return engine::Error{platform.error()};
-    InstallServices(e, options, /*windowed=*/false);
-    InstallAudio(e, /*headless=*/true);
-    auto instruments = InstallRaceInstruments(e, options);
-    if (!instruments) return engine::Error{instruments.error()};
-    race->m_Instruments = std::move(instruments.value());
-    game::RegisterScenes(e);
+    auto assembled = AssembleGame(e, options);
+    if (!assembled) return engine::Error{assembled.error()};
+    race->m_Instruments = std::move(assembled->instruments);
     if (auto loaded = e.LoadSceneNow(game::kSampleScene); !loaded) return engine::Error{loaded.error()};
     race->m_Parts = game::FindRaceParts(*e.activeScene());
     return race;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AnalyzeCommand.h"
+#include "app/AnalysisRow.h"
 #include "engine/core/Result.h"
 #include "engine/render/Image.h"
 #include "game/voice/Listening.h"

@@ -2,7 +2,7 @@
 // What a run adds to the engine for the singer, a recording as the
 // microphone and the trace, as the command line asks: installed after the
 // audio system and before the first scene loads, by the windowed and the
-// headless runs alike.
+// headless runs alike (AssembleGame).
 #include <memory>
 
 #include "app/CommandLine.h"

@@ -2,36 +2,17 @@
 
 #include <sstream>
 
-#include "app/CommandLine.h"
-#include "app/ParseNumber.h"
+#include "app/OptionTable.h"
+#include "engine/core/ParseNumber.h"
+#include "app/TuningRange.h"
 #include "game/GameRules.h"
 
 namespace app {
 
 namespace {
 
-engine::Status WholeIn(const std::string& flag, const std::string& v, int lo, int hi, std::optional<int>& out) {
-    int n = 0;
-    if (!ParseNumber(v, n) || n < lo || n > hi)
-        return engine::Error{flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                             ", not \"" + v + "\""};
-    out = n;
-    return engine::Ok{};
-}
-
-engine::Status DecimalIn(const std::string& flag, const std::string& v, double lo, double hi, double& out) {
-    double x = 0;
-    if (!ParseNumber(v, x) || !(x >= lo) || !(x <= hi)) {
-        std::ostringstream range;
-        range << lo << " to " << hi;
-        return engine::Error{flag + " needs a number from " + range.str() + ", not \"" + v + "\""};
-    }
-    out = x;
-    return engine::Ok{};
-}
-
 // "C,F#,Bb": note names with sharps or flats, any case of the letter.
-engine::Status ParseNotes(const std::string& v, std::array<bool, 12>& notes) {
+bool ParseNotes(const std::string& v, std::array<bool, 12>& notes) {
     static constexpr int kLetter[] = {9, 11, 0, 2, 4, 5, 7};  // A .. G
     notes.fill(false);
     std::stringstream in(v);
@@ -44,90 +25,93 @@ engine::Status ParseNotes(const std::string& v, std::array<bool, 12>& notes) {
             note = kLetter[letter - 'A'];
             if (name.size() == 2) note = name[1] == '#' ? note + 1 : name[1] == 'b' ? note + 11 : -1;
         }
-        if (note < 0) return engine::Error{"--notes needs note names such as C,F#,Bb, not \"" + name + "\""};
+        if (note < 0) return false;
         notes[static_cast<std::size_t>(note % 12)] = true;
         ++count;
     }
-    if (count == 0) return engine::Error{"--notes needs at least one note, such as C,E,G"};
-    return engine::Ok{};
+    return count > 0;
+}
+
+// EVERY,FOR: silent for FOR seconds at the end of every EVERY seconds.
+bool ParseRest(const std::string& v, KartGame::KartSystems::SingerSettings& s) {
+    const auto comma = v.find(',');
+    if (comma == std::string::npos) return false;
+    const std::optional<double> every = engine::ParseInRange(v.substr(0, comma), 0.2, 3600.0);
+    const std::optional<double> rest = every ? engine::ParseInRange(v.substr(comma + 1), 0.0, *every) : std::nullopt;
+    if (!rest) return false;
+    s.restEverySeconds = static_cast<float>(*every);
+    s.restSeconds = static_cast<float>(*rest);
+    return true;
+}
+
+OptionTable<RaceOptions> MakeTable() {
+    using KartGame::KartSystems::SingerSettings;
+    return {
+        Switch<RaceOptions>("--singer",
+                            "with --headless: race without a person: a synthesized singer reads the staff\n"
+                            "and sings; prints every note shown, every lap time, the race time and the best times",
+                            [](RaceOptions& r) { r.singer = true; }),
+        Name<RaceOptions>("--mic-file", "F.wav", "with --headless: the same, listening to a recording (in game time)",
+                          "a file name", [](const std::string& v, RaceOptions& r) { r.micFile = v; }),
+        Switch<RaceOptions>("--demo", "the singer plays in the window, audible, for a player to watch",
+                            [](RaceOptions& r) { r.demo = true; }),
+        Name<RaceOptions>("--trace", "FILE.csv",
+                          "any run: one line per fixed step (time_s,mic_s,note_shown,heard_hz,\n"
+                          "accelerate,steering,speed,lap,checkpoint)",
+                          "a file name", [](const std::string& v, RaceOptions& r) { r.trace = v; }),
+        Heading<RaceOptions>("the race's choices, as the player would make them in the menu:"),
+        Number<RaceOptions, int>("--level", "L", "level", {0, 6, ""}, "3",
+                                 [](int n, RaceOptions& r) { r.choices.level = n; }),
+        Takes<RaceOptions>("--clef", "C", "0 treble, 1 bass (or the words)", "treble, bass, 0 or 1", "bass",
+                           [](const std::string& v, RaceOptions& r) {
+                               const std::optional<int> n = v == "treble" ? std::optional<int>(0)
+                                                            : v == "bass" ? std::optional<int>(1)
+                                                                          : engine::ParseInRange(v, 0, 1);
+                               if (n) r.choices.clef = *n;
+                               return n.has_value();
+                           }),
+        Number<RaceOptions, int>("--transpose", "J", "transposition", {0, 11, "semitones"}, "2",
+                                 [](int n, RaceOptions& r) { r.choices.transposition = n; }),
+        Number<RaceOptions, int>("--laps", "N", "laps", {1, KartGame::KartSystems::kMaxLaps, ""}, "2",
+                                 [](int n, RaceOptions& r) { r.choices.laps = n; }),
+        TuningOption<RaceOptions>("reference pitch of A",
+                                  [](int hz, RaceOptions& r) { r.choices.tuning = hz; }),
+        Takes<RaceOptions>("--notes", "C,F#,Bb", "the custom level's notes, every other note off",
+                           "note names such as C,F#,Bb", "C,F#,Bb",
+                           [](const std::string& v, RaceOptions& r) {
+                               std::array<bool, 12> notes{};
+                               if (!ParseNotes(v, notes)) return false;
+                               r.choices.notes = notes;
+                               return true;
+                           }),
+        Number<RaceOptions, double>("--max-seconds", "S",
+                                    "give up after S s of game time (default 900), exit 1 with the reason",
+                                    {1, 86400, "s"}, "120", [](double x, RaceOptions& r) { r.maxSeconds = x; }),
+        Heading<RaceOptions>("how the singer sings:"),
+        Number<RaceOptions, double>("--singer-cents", "C", "every note this far off its pitch, + sharp",
+                                    {-600, 600, "cents"}, "-20",
+                                    [](double x, RaceOptions& r) { r.singing.pitchErrorCents = static_cast<float>(x); }),
+        Number<RaceOptions, int>("--singer-semitones", "K", "every note this far from the note read", {-11, 11, ""},
+                                 "6", [](int k, RaceOptions& r) { r.singing.semitoneError = k; }),
+        Number<RaceOptions, double>("--singer-level", "A", "peak of the voice, of full scale", {0, 1, ""}, "0.5",
+                                    [](double x, RaceOptions& r) { r.singing.amplitude = static_cast<float>(x); }),
+        Number<RaceOptions, double>("--singer-reaction", "S", "from a new note to its first sound", {0, 60, "s"}, "1",
+                                    [](double x, RaceOptions& r) { r.singing.reactionSeconds = static_cast<float>(x); }),
+        Takes<RaceOptions>("--singer-rest", "EVERY,FOR", "silent for FOR s at the end of every EVERY s",
+                           "EVERY,FOR in seconds with FOR at most EVERY, such as 10,3", "10,3",
+                           [](const std::string& v, RaceOptions& r) { return ParseRest(v, r.singing); }),
+    };
 }
 
 }  // namespace
 
-std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& args, std::size_t& i, RaceOptions& r) {
-    const std::string& a = args[i];
-    if (a == "--singer") {
-        r.singer = true;
-        return engine::Status(engine::Ok{});
-    }
-    if (a == "--demo") {
-        r.demo = true;
-        return engine::Status(engine::Ok{});
-    }
-    static const char* const kWithValue[] = {"--mic-file", "--trace",         "--level",           "--clef",
-                                             "--transpose", "--laps",         "--tuning",          "--notes",
-                                             "--max-seconds", "--singer-cents", "--singer-semitones", "--singer-level",
-                                             "--singer-reaction", "--singer-rest"};
-    bool known = false;
-    for (const char* k : kWithValue) known = known || a == k;
-    if (!known) return std::nullopt;
-    if (i + 1 >= args.size()) return engine::Status(engine::Error{a + " needs a value (see notekart --help)"});
-    const std::string& v = args[++i];
+const OptionTable<RaceOptions>& RaceOptionTable() {
+    static const OptionTable<RaceOptions> table = MakeTable();
+    return table;
+}
 
-    if (a == "--mic-file" || a == "--trace") {
-        if (v.empty()) return engine::Status(engine::Error{a + " needs a file name"});
-        (a == "--trace" ? r.trace : r.micFile) = v;
-        return engine::Status(engine::Ok{});
-    }
-    if (a == "--level") return WholeIn(a, v, 0, 6, r.choices.level);
-    if (a == "--clef") {
-        if (v == "treble") r.choices.clef = 0;
-        else if (v == "bass") r.choices.clef = 1;
-        else return WholeIn(a, v, 0, 1, r.choices.clef);
-        return engine::Status(engine::Ok{});
-    }
-    if (a == "--transpose") return WholeIn(a, v, 0, 11, r.choices.transposition);
-    if (a == "--laps") return WholeIn(a, v, 1, KartGame::KartSystems::kMaxLaps, r.choices.laps);
-    if (a == "--tuning") return WholeIn(a, v, kMinTuningHz, kMaxTuningHz, r.choices.tuning);
-    if (a == "--notes") {
-        std::array<bool, 12> notes{};
-        if (auto parsed = ParseNotes(v, notes); !parsed) return parsed;
-        r.choices.notes = notes;
-        return engine::Status(engine::Ok{});
-    }
-    if (a == "--max-seconds") return DecimalIn(a, v, 1, 86400, r.maxSeconds);
-    KartGame::KartSystems::SingerSettings& s = r.singing;
-    double x = 0;
-    if (a == "--singer-cents") {
-        auto ok = DecimalIn(a, v, -600, 600, x);
-        s.pitchErrorCents = static_cast<float>(x);
-        return ok;
-    }
-    if (a == "--singer-semitones") {
-        std::optional<int> k;
-        auto ok = WholeIn(a, v, -11, 11, k);
-        if (k) s.semitoneError = *k;
-        return ok;
-    }
-    if (a == "--singer-level") {
-        auto ok = DecimalIn(a, v, 0, 1, x);
-        s.amplitude = static_cast<float>(x);
-        return ok;
-    }
-    if (a == "--singer-reaction") {
-        auto ok = DecimalIn(a, v, 0, 60, x);
-        s.reactionSeconds = static_cast<float>(x);
-        return ok;
-    }
-    // --singer-rest EVERY,FOR: silent for FOR seconds at the end of every EVERY seconds.
-    const auto comma = v.find(',');
-    double every = 0, rest = 0;
-    if (comma == std::string::npos || !DecimalIn(a, v.substr(0, comma), 0.2, 3600, every).ok() ||
-        !DecimalIn(a, v.substr(comma + 1), 0, every, rest).ok())
-        return engine::Status(engine::Error{a + " needs EVERY,FOR in seconds with FOR at most EVERY, such as 10,3, not \"" + v + "\""});
-    s.restEverySeconds = static_cast<float>(every);
-    s.restSeconds = static_cast<float>(rest);
-    return engine::Status(engine::Ok{});
+std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& args, std::size_t& i, RaceOptions& r) {
+    return ParseOption(RaceOptionTable(), args, i, r);
 }
 
 engine::Status CheckRaceOptions(const RaceOptions& r, bool headless) {
@@ -140,19 +124,6 @@ engine::Status CheckRaceOptions(const RaceOptions& r, bool headless) {
     return engine::Ok{};
 }
 
-std::string RaceUsageText() {
-    return "  --headless --singer  race without a person: a synthesized singer reads the staff and sings;\n"
-           "                       prints every note shown, every lap time, the race time and the best times\n"
-           "  --headless --mic-file F.wav   the same, listening to a recording (in game time)\n"
-           "    --level L          level 0-6            --clef C       0 treble, 1 bass (or the words)\n"
-           "    --transpose J      0-11 semitones       --laps N       1-5 laps\n"
-           "    --tuning HZ        reference pitch of A --notes C,F#,Bb  the custom level's notes\n"
-           "    --max-seconds S    give up after S s of game time (default 900): exit 1 with the reason\n"
-           "    --singer-cents C, --singer-semitones K, --singer-level A (0-1), --singer-reaction S,\n"
-           "    --singer-rest EVERY,FOR   how the singer sings\n"
-           "  --demo               the singer plays in the window, audible, for a player to watch\n"
-           "  --trace FILE.csv     any run: one line per fixed step (time_s,mic_s,note_shown,heard_hz,\n"
-           "                       accelerate,steering,speed,lap,checkpoint)\n";
-}
+std::string RaceUsageText() { return HelpLines(RaceOptionTable(), 2); }
 
 }  // namespace app

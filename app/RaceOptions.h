@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OptionTable.h"
 #include "engine/core/Result.h"
 #include "game/play/RaceChoices.h"
 #include "game/voice/StaffSinger.h"
@@ -19,7 +20,7 @@ struct RaceOptions {
     std::optional<std::string> trace;    // --trace: one CSV row per fixed step
 
     // What the player would choose in the menu before the start (--level,
-    // --clef, --transpose, --laps up to kMaxLaps, --tuning, --notes C,F#,Bb
+    // --clef, --transpose, --laps up to kMaxLaps (game/GameRules.h), --tuning, --notes C,F#,Bb
     // with all other toggles off); nothing keeps the stored choice.
     game::RaceChoices choices;
 
@@ -33,6 +34,8 @@ struct RaceOptions {
     bool IsRace() const { return singer || micFile.has_value(); }
 };
 
+// The race's options, one row each: their parsing and their --help lines.
+const OptionTable<RaceOptions>& RaceOptionTable();
 // Parses the race option at args[i], moving i past its value. Nothing when
 // args[i] is not a race option; an error text when its value is bad.
 std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& args, std::size_t& i, RaceOptions& race);

@@ -1,19 +1,14 @@
 #include "app/WindowedRun.h"
 
-#include "app/PlatformSetup.h"
-#include "app/RaceInstruments.h"
-#include "app/ServicesSetup.h"
-
 #include <chrono>
 #include <cstdio>
 
+#include "app/GameAssembly.h"
 #include "engine/core/Core.h"
-#include "engine/input/Input.h"
 #include "engine/input/SdlInputBackend.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
-#include "engine/render/WindowScreen.h"
 #include "game/scenes/SampleScene.h"
 
 namespace app {
@@ -37,32 +32,18 @@ std::optional<int> RunWindowed(const Options& options) {
     int status = 0;
     {
         engine::Engine engine;
-        if (options.seed) engine.random().UseSeed(*options.seed);
-        // Order matters: the renderer reads the window's events at the start of
-        // the frame, then Input reports them; the UI paints over the 3D picture.
-        auto& renderer = engine.AddSystem<engine::render::Renderer>(*window);
-        auto backend = std::make_unique<engine::SdlInputBackend>();
-        engine::SdlInputBackend* keys = backend.get();
-        engine.AddSystem<engine::Input>(std::move(backend));
-        engine.AddSystem<engine::render::UiRenderer>(*window);
-        InstallAudio(engine, /*headless=*/options.screenshot.has_value());
-        // --demo sings into the microphone, --trace records every step.
-        auto instruments = InstallRaceInstruments(engine, options);
-        if (!instruments) {
-            std::fprintf(stderr, "notekart: %s\n", instruments.error().c_str());
+        auto assembled = AssembleGame(engine, options, window.get());
+        if (!assembled) {
+            std::fprintf(stderr, "notekart: %s\n", assembled.error().c_str());
             return 1;
         }
+        RaceInstruments& instruments = assembled->instruments;
+        engine::render::Renderer& renderer = *assembled->renderer;
         // After the UI's listener, so that typing into a field does not drive the kart.
+        engine::SdlInputBackend* keys = assembled->keys;
         const int listener = window->AddListener([keys](const SDL_Event& e) { return keys->HandleEvent(e); });
 
-        game::RegisterScenes(engine);
-        auto platform = InstallPlatform(engine, options);
-        if (platform) InstallServices(engine, options, /*windowed=*/true);
-        if (GameSetsTheScreen(options)) engine.AddSystem<engine::render::WindowScreen>(*window);
-        if (!platform) {
-            std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
-            status = 1;
-        } else if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
+        if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
             std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());
             status = 1;
         } else if (options.screenshot) {
@@ -93,7 +74,7 @@ std::optional<int> RunWindowed(const Options& options) {
         }
         window->RemoveListener(listener);
         engine.UnloadScene();
-        if (auto traced = instruments->Finish(); !traced) {
+        if (auto traced = instruments.Finish(); !traced) {
             std::fprintf(stderr, "notekart: %s\n", traced.error().c_str());
             status = 1;
         }

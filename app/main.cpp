@@ -8,54 +8,12 @@
 #include "app/AnalyzeCommand.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRace.h"
-#include "app/PlatformSetup.h"
-#include "app/RaceInstruments.h"
+#include "app/HeadlessRun.h"
 #include "app/RecordsCommand.h"
 #include "app/ScratchProfile.h"
-#include "app/ServicesSetup.h"
 #include "app/WindowedRun.h"
 #include "app/scoreboard/ScoreboardCommand.h"
-#include "engine/core/Core.h"
-#include "engine/input/Input.h"
-#include "game/scenes/SampleScene.h"
-
-namespace {
-
-int RunHeadless(const app::Options& options) {
-    engine::Engine engine;
-    // A headless run never reads the clock: the same seed gives the same run.
-    engine.random().UseSeed(options.seed.value_or(1));
-    // Nobody at the controls: every button stays up.
-    engine.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
-    if (auto platform = app::InstallPlatform(engine, options); !platform) {
-        std::fprintf(stderr, "notekart: %s\n", platform.error().c_str());
-        return 1;
-    }
-    app::InstallServices(engine, options, /*windowed=*/false);
-    app::InstallAudio(engine, /*headless=*/true);
-    auto instruments = app::InstallRaceInstruments(engine, options);  // --trace
-    if (!instruments) {
-        std::fprintf(stderr, "notekart: %s\n", instruments.error().c_str());
-        return 1;
-    }
-    game::RegisterScenes(engine);
-    if (auto loaded = engine.LoadSceneNow(game::kSampleScene); !loaded) {
-        std::fprintf(stderr, "notekart: %s\n", loaded.error().c_str());
-        return 1;
-    }
-    const int frames = options.frames >= 0 ? options.frames : 600;
-    engine.Run(frames, options.frameSeconds);
-    std::printf("notekart: ran %d frames, %.3f s of game time\n", static_cast<int>(engine.time().frameCount()),
-                engine.time().timeAsDouble());
-    engine.UnloadScene();
-    if (auto traced = instruments->Finish(); !traced) {
-        std::fprintf(stderr, "notekart: %s\n", traced.error().c_str());
-        return 1;
-    }
-    return 0;
-}
-
-}  // namespace
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -116,5 +74,5 @@ int main(int argc, char** argv) {
         return code;
     }
     if (options.race.IsRace()) return app::RunHeadlessRace(options, stdout, stderr);
-    return RunHeadless(options);
+    return app::RunHeadlessFrames(options, stdout, stderr);
 }

@@ -1,52 +1,67 @@
 #include "app/scoreboard/ScoreboardCommand.h"
 
 #include <csignal>
-#include <charconv>
 #include <optional>
 #include <pthread.h>
 #include <thread>
 
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
+#include "engine/core/ParseNumber.h"
 #include "engine/platform/Folders.h"
 
 namespace app::scoreboard {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: notekart scoreboard new [--db FILE]\n"
-    "       notekart scoreboard serve [--db FILE] [--bind ADDRESS] [--port N]\n";
+Option<Args> DatabaseOption() {
+    return Name<Args>("--db", "FILE", "the board's database (default: scoreboard.sqlite in the data folder)",
+                      "a file name", [](const std::string& v, Args& a) { a.db = v; });
+}
 
-struct Args {
-    std::string verb;
-    std::optional<std::string> db;
-    std::string bind = "127.0.0.1";
-    int port = 8787;
-};
+OptionTable<Args> MakeServeTable() {
+    return {
+        DatabaseOption(),
+        Name<Args>("--bind", "ADDRESS", "listen on ADDRESS (default 127.0.0.1)", "an address",
+                   [](const std::string& v, Args& a) { a.bind = v; }),
+        Takes<Args>("--port", "N", "listen on port N (default 8787; 0: any free one)",
+                    "a port from 1 to 65535 (0: any free one)", "8788",
+                    [](const std::string& v, Args& a) {
+                        const std::optional<int> port = engine::ParseInRange(v, 0, 65535);
+                        if (port) a.port = *port;
+                        return port.has_value();
+                    }),
+    };
+}
+
+// " [--db FILE] ...": what a verb takes, for its usage line.
+std::string Synopsis(const OptionTable<Args>& table) {
+    std::string out;
+    for (const Option<Args>& row : table) out += " [" + row.flag + " " + row.value + "]";
+    return out;
+}
+
+std::string Usage() {
+    return "usage: notekart scoreboard new" + Synopsis(NewOptions()) + "\n" +
+           "       notekart scoreboard serve" + Synopsis(ServeOptions()) + "\n";
+}
 
 std::optional<Args> Parse(const std::vector<std::string>& args, std::FILE* err) {
     Args a;
     if (args.empty() || (args[0] != "new" && args[0] != "serve")) {
-        std::fputs(kUsage, err);
+        std::fputs(Usage().c_str(), err);
         return std::nullopt;
     }
     a.verb = args[0];
+    const OptionTable<Args>& table = a.verb == "serve" ? ServeOptions() : NewOptions();
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& o = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (o == "--db" && hasValue && !args[i + 1].empty()) {
-            a.db = args[++i];
-        } else if (o == "--bind" && hasValue && a.verb == "serve" && !args[i + 1].empty()) {
-            a.bind = args[++i];
-        } else if (o == "--port" && hasValue && a.verb == "serve") {
-            const std::string& v = args[++i];
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), a.port);
-            if (ec != std::errc() || end != v.data() + v.size() || a.port < 0 || a.port > 65535) {
-                std::fprintf(err, "notekart scoreboard: --port needs a port from 1 to 65535 (0: any free one), not \"%s\"\n", v.c_str());
-                return std::nullopt;
-            }
-        } else {
-            std::fprintf(err, "notekart scoreboard: unknown or incomplete option \"%s\"\n%s", o.c_str(), kUsage);
+        auto parsed = ParseOption(table, args, i, a);
+        if (!parsed) {
+            std::fprintf(err, "notekart scoreboard: unknown option \"%s\" for %s\n%s", args[i].c_str(), a.verb.c_str(),
+                         Usage().c_str());
+            return std::nullopt;
+        }
+        if (!*parsed) {
+            std::fprintf(err, "notekart scoreboard: %s\n", parsed->error().c_str());
             return std::nullopt;
         }
     }
@@ -101,6 +116,21 @@ int Serve(ScoreboardStore& store, const Args& a, const std::filesystem::path& db
 }
 
 }  // namespace
+
+const OptionTable<Args>& NewOptions() {
+    static const OptionTable<Args> table = {DatabaseOption()};
+    return table;
+}
+
+const OptionTable<Args>& ServeOptions() {
+    static const OptionTable<Args> table = MakeServeTable();
+    return table;
+}
+
+std::string UsageLines() {
+    return HelpLine("  scoreboard new" + Synopsis(NewOptions()), "create a high-score board, print its codes") +
+           HelpLine("  scoreboard serve" + Synopsis(ServeOptions()), "serve the boards") + HelpLines(ServeOptions(), 4);
+}
 
 int RunScoreboardCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     auto a = Parse(args, err);

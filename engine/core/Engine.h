@@ -50,6 +50,12 @@ public:
         NK_ASSERT(found, "engine system not installed");
         return *found;
     }
+    // Every system in the order its hooks are called: how a run was put together.
+    std::vector<const EngineSystem*> systems() const {
+        std::vector<const EngineSystem*> out;
+        for (auto& s : m_Systems) out.push_back(s.get());
+        return out;
+    }
 
     void RegisterScene(std::string name, SceneBuilder builder);
     bool HasScene(const std::string& name) const { return m_Builders.count(name) != 0; }

@@ -26,15 +26,4 @@ bool ParsePeriod(const std::string& text, float& out) {
     return true;
 }
 
-bool ParseWholeNumber(const std::string& text, int& out) {
-    std::string t = Trimmed(text);
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    if (t.empty()) return false;
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) return false;
-    out = v;
-    return true;
-}
-
 }  // namespace KartGame::KartSystems

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "game/GameRules.h"
 #include "game/voice/FieldText.h"
+#include "game/voice/ReferencePitch.h"
 
 namespace KartGame::KartSystems {
 
@@ -108,14 +109,13 @@ void KeyboardInput::ScheduleCustomDrill(const std::string& periodText, bool atSt
 }
 
 void KeyboardInput::ReadTuning(const std::string& text, bool atStartUp) {
-    int reference = 0;
-    // Reject what would overflow the offset as well as what is not a number.
-    if (!ParseWholeNumber(text, reference) || reference < INT_MIN + 440) {
+    const std::optional<int> reference = ReadReferencePitch(text);
+    if (!reference) {
         engine::Log::Warning("Reference pitch \"" + text + "\" is not a whole number of hertz: " +
                              (atStartUp ? "tuning to 440 Hz" : "keeping the previous tuning"));
         return;
     }
-    tuningnumber = reference - 440;
+    tuningnumber = *reference - 440;
 }
 
 void KeyboardInput::AnalyzeSound() {

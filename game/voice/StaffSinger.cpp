@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "game/voice/KeyboardInput.h"
+#include "game/voice/ReferencePitch.h"
 
 namespace KartGame::KartSystems {
 
@@ -60,10 +61,10 @@ MidiPitch StaffSinger::IntoRange(MidiPitch pitch) const {
 
 double StaffSinger::ReferencePitch() {
     if (!tuning) return 440;
-    const std::string& text = tuning->text();
-    int hz = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), hz);
-    if (ec == std::errc() && end == text.data() + text.size() && hz > 0) m_Reference = hz;
+    // Read as the voice component reads it; a reference of 0 Hz or below the
+    // game takes, but no voice can sing at it: the last one that can holds.
+    const std::optional<int> hz = ReadReferencePitch(tuning->text());
+    if (hz && *hz > 0) m_Reference = *hz;
     return m_Reference;
 }
 

@@ -200,6 +200,18 @@ TEST(Singer, AReferencePitchMovesTheSingerWithTheGame) {
     EXPECT_GE(c.Share(), 0.97) << c.driving << " of " << c.settled;
 }
 
+// The field takes " 452" as 452; a singer that read it otherwise would sing at
+// 440 while the game listened at 452, and miss every note.
+TEST(Singer, AReferencePitchTypedWithSpacesMovesTheSingerAsItMovesTheGame) {
+    WorldOptions o;
+    o.level = 2;
+    o.tuning = " 452 ";
+    SingingWorld w(o);
+    const DriveCount c = Drive(w, 20, 1.0);
+    ASSERT_EQ(w.voice->tuningnumber, 12);
+    EXPECT_GE(c.Share(), 0.97) << c.driving << " of " << c.settled;
+}
+
 TEST(Singer, ASingerWhoNeverHitsTheNoteLeavesTheKartStanding) {
     for (int level : {0, 2, 4}) {
         for (int clef : {0, 1}) {

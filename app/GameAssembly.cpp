@@ -1,0 +1,55 @@
+#include "app/GameAssembly.h"
+
+#include "app/PlatformSetup.h"
+#include "app/ServicesSetup.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowScreen.h"
+#include "game/scenes/SampleScene.h"
+
+namespace app {
+
+engine::Result<GameAssembly> AssembleGame(engine::Engine& engine, const Options& options,
+                                          engine::render::Window* window) {
+    GameAssembly out;
+    const bool headless = window == nullptr;
+    // A headless run never reads the clock: the same seed gives the same run.
+    if (headless) engine.random().UseSeed(options.seed.value_or(1));
+    else if (options.seed) engine.random().UseSeed(*options.seed);
+
+    // Every frame begins with the systems' BeginFrame in this order: the
+    // renderer polls the window's events, then Input reports what they did
+    // to the buttons, so a key pressed before the frame counts in it.
+    if (window) out.renderer = &engine.AddSystem<engine::render::Renderer>(*window);
+    if (window) {
+        auto backend = std::make_unique<engine::SdlInputBackend>();
+        out.keys = backend.get();
+        engine.AddSystem<engine::Input>(std::move(backend));
+    } else {
+        // Nobody at the controls: every button stays up.
+        engine.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
+    }
+    // Drawn after the renderer: the UI paints over the 3D picture.
+    if (window) engine.AddSystem<engine::render::UiRenderer>(*window);
+
+    // The data folder and the stored settings before everything that may
+    // read them or log: from here on the log file keeps every line.
+    if (auto platform = InstallPlatform(engine, options); !platform) return engine::Error{platform.error()};
+    InstallServices(engine, options, /*windowed=*/!headless);
+    // A screenshot plays no sound: its frames come at once, not in real time.
+    InstallAudio(engine, /*headless=*/headless || options.screenshot.has_value());
+    // After the audio system, whose microphone they replace (--singer,
+    // --mic-file), and before the first scene, which they attach to.
+    auto instruments = InstallRaceInstruments(engine, options);
+    if (!instruments) return engine::Error{instruments.error()};
+    out.instruments = std::move(instruments.value());
+    if (window && GameSetsTheScreen(options)) engine.AddSystem<engine::render::WindowScreen>(*window);
+
+    game::RegisterScenes(engine);
+    return out;
+}
+
+}  // namespace app
