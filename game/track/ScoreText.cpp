@@ -1,7 +1,8 @@
 #include "game/track/ScoreText.h"
 
 #include <cstdio>
-#include <locale>
+
+#include "game/track/TimeFormat.h"
 
 namespace KartGame::Track {
 
@@ -15,18 +16,7 @@ std::string GeneralText(float value, char decimalPoint) {
     return text;
 }
 
-char UserDecimalPoint() {
-    static const char point = [] {
-        try {
-            return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
-        } catch (const std::exception&) {
-            return '.';  // the environment names a locale this machine lacks
-        }
-    }();
-    return point;
-}
-
-std::string GeneralText(float value) { return GeneralText(value, UserDecimalPoint()); }
+std::string GeneralText(float value) { return GeneralText(value, UserDecimalSeparator()); }
 
 std::string EscapeForLog(std::string_view remote) {
     static constexpr char kHex[] = "0123456789ABCDEF";

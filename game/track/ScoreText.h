@@ -9,10 +9,9 @@ namespace KartGame::Track {
 // "120", 10000000 -> "1E+07", 12345678 -> "1.234568E+07". The decimal
 // separator is `decimalPoint`; the digits stay ASCII.
 std::string GeneralText(float value, char decimalPoint);
-// The same with the user's decimal separator (from the environment's locale;
-// the global C locale is never changed, JSON and URLs depend on it).
+// The same with the user's decimal separator (UserDecimalSeparator of
+// TimeFormat.h; the global C locale is never changed, JSON and URLs depend on it).
 std::string GeneralText(float value);
-char UserDecimalPoint();
 
 // A name that came from the network, safe to put in a log line: control
 // characters (a line feed could forge a log line, an escape could reach the

@@ -77,11 +77,16 @@ char DecimalSeparatorOf(const std::locale& locale) {
 }
 
 char UserDecimalSeparator() {
-    try {
-        return DecimalSeparatorOf(std::locale(""));
-    } catch (const std::runtime_error&) {
-        return '.';  // a LANG naming a locale that is not installed
-    }
+    // Read once: the environment does not change while the game runs, and the
+    // board's numbers ask for it at every score.
+    static const char separator = [] {
+        try {
+            return DecimalSeparatorOf(std::locale(""));
+        } catch (const std::runtime_error&) {
+            return '.';  // a LANG naming a locale that is not installed
+        }
+    }();
+    return separator;
 }
 
 }  // namespace KartGame::Track

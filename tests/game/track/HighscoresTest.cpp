@@ -3,6 +3,7 @@
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/ScriptedHttpClient.h"
 #include "game/track/ScoreText.h"
+#include "game/track/TimeFormat.h"
 #include "game/track/WebBoardUpload.h"
 #include "tests/game/track/BoardFixture.h"
 #include "tests/game/track/TestBoard.h"
@@ -219,7 +220,7 @@ TEST_F(HighscoresScripted, TheUploadGoesToTheWritePathAndDownloadsAgain) {
     Highscores::AddNewHighscore("a b/c", 7.5f);
     Step(1);
     ASSERT_EQ(http->requests().size(), 3u);
-    const char point = KartGame::Track::UserDecimalPoint();
+    const char point = KartGame::Track::UserDecimalSeparator();
     EXPECT_EQ(http->requests()[1], std::string("http://board/lb/W_code/add/a%20b%2Fc/7") + (point == '.' ? "%2E" : "%2C") + "5");
     EXPECT_EQ(http->requests()[2], "http://board/lb/abc123/pipe/");
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/track/Highscores.h"
 #include "game/track/ScoreText.h"
+#include "game/track/TimeFormat.h"
 #include "tests/support/GeneratedLocale.h"
 #include "tests/support/SceneFixture.h"
 
@@ -36,7 +37,7 @@ TEST(GeneralText, TheUsersGermanLocaleGivesADecimalComma) {
     testing_support::GeneratedLocale german("de_DE.UTF-8");
     if (!german.ok()) GTEST_SKIP() << german.why();
     if (german.RanInAFreshProcess()) return;
-    EXPECT_EQ(KartGame::Track::UserDecimalPoint(), ',');
+    EXPECT_EQ(KartGame::Track::UserDecimalSeparator(), ',');
     EXPECT_EQ(GeneralText(12345678.0f), "1,234568E+07");
     EXPECT_EQ(GeneralText(120.0f), "120");
 }
