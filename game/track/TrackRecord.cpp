@@ -92,8 +92,12 @@ engine::Result<TrackRecord> TrackRecordStore::Load(const std::string& track, int
     if (!path) return engine::Error{path.error()};
     if (auto made = EnsureFolder(folder()); !made) return engine::Error{made.error()};
     // What a save that died before its rename left beside the file; the
-    // record itself is the last complete save.
-    (void)engine::RemoveInterruptedWrites(*path);
+    // record itself is the last complete save. Under the records' lock, which
+    // every save holds: a save of another game has then either renamed its
+    // file or not begun, so a fresh temporary file is never taken for a
+    // leftover in the moment between its creation and its own lock.
+    if (auto lock = engine::FileLock::Acquire(folder() / TrackRecord::k_LockFileName))
+        (void)engine::RemoveInterruptedWrites(*path);
     return LoadFile(*path);
 }
 

@@ -418,7 +418,8 @@ TEST_F(RaceFixture, ARaceStoppedBeforeAnyLapSavesNothing) {
     for (const auto& f : std::filesystem::directory_iterator(RecordFile("Test", 1).parent_path()))
         files.push_back(f.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Test1.dat", "Test3.dat"}));
+    // The records' lock file is made when they are first read; no other file may appear.
+    EXPECT_EQ(files, (std::vector<std::string>{"Test1.dat", "Test3.dat", "records.lock"}));
     EXPECT_EQ(std::filesystem::file_size(RecordFile("Test", 1)), 0u) << "no default record over the stored one";
     EXPECT_EQ(std::filesystem::file_size(RecordFile("Test", 3)), 0u);
 }
