@@ -84,28 +84,24 @@ Reply Answer(ScoreboardStore& store, const std::string& target) {
     return kNotFound;
 }
 
-struct ScoreboardServer::Impl {
-    explicit Impl(HttpFront::Handler handler, HttpFrontOptions options) : front(std::move(handler), options) {}
-    HttpFront front;
-};
+namespace {
 
-ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keepAliveSeconds,
-                                   std::chrono::milliseconds headDeadline) {
+HttpFrontOptions FrontOptions(int threads, int keepAliveSeconds, std::chrono::milliseconds headDeadline) {
     HttpFrontOptions options;
     options.workers = threads;
     options.keepAlive = std::chrono::seconds(keepAliveSeconds);
     options.headDeadline = headDeadline;
-    auto handle = [&store](const std::string& method, const std::string& target) {
-        return method == "GET" ? Answer(store, target) : Reply{405, "only GET\n"};
-    };
-    m_Impl = std::make_unique<Impl>(handle, options);
+    return options;
 }
 
-ScoreboardServer::~ScoreboardServer() = default;
+}  // namespace
 
-engine::Result<int> ScoreboardServer::Bind(const std::string& host, int port) { return m_Impl->front.Bind(host, port); }
-void ScoreboardServer::Run() { m_Impl->front.Run(); }
-bool ScoreboardServer::IsRunning() const { return m_Impl->front.IsRunning(); }
-void ScoreboardServer::Stop() { m_Impl->front.Stop(); }
+ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keepAliveSeconds,
+                                   std::chrono::milliseconds headDeadline)
+    : m_Front(
+          [&store](const std::string& method, const std::string& target) {
+              return method == "GET" ? Answer(store, target) : Reply{405, "only GET\n"};
+          },
+          FrontOptions(threads, keepAliveSeconds, headDeadline)) {}
 
 }  // namespace app::scoreboard

@@ -8,7 +8,6 @@
 // 32-bit range, is 400. A refused request changes nothing. A store that
 // cannot answer (a damaged file) is 500, and logged.
 #include <chrono>
-#include <memory>
 #include <string>
 
 #include "app/scoreboard/HttpFront.h"
@@ -31,20 +30,18 @@ public:
     // `headDeadline`: from a request's first byte to the end of its head.
     explicit ScoreboardServer(ScoreboardStore& store, int threads = 32, int keepAliveSeconds = 1,
                               std::chrono::milliseconds headDeadline = std::chrono::seconds(5));
-    ~ScoreboardServer();
 
     // Binds and listens; port 0 takes a free one. Returns the port. A port
     // another server listens on is refused, not shared.
-    engine::Result<int> Bind(const std::string& host, int port);
+    engine::Result<int> Bind(const std::string& host, int port) { return m_Front.Bind(host, port); }
     // Serves until Stop (from another thread).
-    void Run();
+    void Run() { m_Front.Run(); }
     // True once Run is accepting requests.
-    bool IsRunning() const;
-    void Stop();
+    bool IsRunning() const { return m_Front.IsRunning(); }
+    void Stop() { m_Front.Stop(); }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_Impl;
+    HttpFront m_Front;
 };
 
 }  // namespace app::scoreboard
