@@ -12,6 +12,7 @@
 
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
+#include "tests/app/scoreboard/ServerProcess.h"
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"
 
@@ -227,29 +228,11 @@ TEST(ScoreboardStore, AnAnsweredAddSurvivesAKilledServer) {
     TempFolder folder;
     const auto db = folder / "b.sqlite";
     const BoardCodes codes = OpenStore(db)->CreateBoard().value();
-    int portPipe[2];
-    ASSERT_EQ(::pipe(portPipe), 0);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        auto store = ScoreboardStore::Open(db);
-        if (!store) ::_exit(3);
-        ScoreboardServer server(**store, 4, 0);
-        const int port = server.Bind("127.0.0.1", 0).value();
-        if (::write(portPipe[1], &port, sizeof port) != sizeof port) ::_exit(4);
-        server.Run();
-        ::_exit(0);
-    }
-    int port = 0;
-    ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-    // The port listens from Bind on: the request waits in its queue until the server runs.
-    httplib::Client client("127.0.0.1", port);
+    testing_support::ServerProcess server(db, 4, 0);
+    ASSERT_NE(server.port, 0);
+    httplib::Client client("127.0.0.1", server.port);
     auto res = client.Get("/lb/" + codes.writeCode + "/add/ann/120");
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(portPipe[0]);
-    ::close(portPipe[1]);
+    server.Kill();
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(Pipe(*OpenStore(db), codes), "ann|120\n");

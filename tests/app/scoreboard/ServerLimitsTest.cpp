@@ -22,6 +22,7 @@
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "engine/core/Log.h"
+#include "tests/app/scoreboard/ServerProcess.h"
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"
 
@@ -252,26 +253,16 @@ TEST(ServerLimits, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
     TempFolder folder;
     const auto db = folder / "b.sqlite";
     const BoardCodes codes = std::move(ScoreboardStore::Open(db).value())->CreateBoard().value();
-    int portPipe[2];
-    ASSERT_EQ(::pipe(portPipe), 0);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        auto store = ScoreboardStore::Open(db);
-        if (!store) ::_exit(3);
-        ScoreboardServer server(**store, 2, 5);
-        const int port = server.Bind("127.0.0.1", 0).value();
+    testing_support::ServerProcess server(db, 2, 5, [] {
         // Room for a few connections only, far fewer than the server would hold.
         const int lowest = ::dup(0);
         ::close(lowest);
         const rlimit limit{static_cast<rlim_t>(lowest + 8), static_cast<rlim_t>(lowest + 8)};
-        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(5);
-        if (::write(portPipe[1], &port, sizeof port) != sizeof port) ::_exit(4);
-        server.Run();
-        ::_exit(0);
-    }
-    int port = 0;
-    ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(6);
+    });
+    const int port = server.port;
+    ASSERT_NE(port, 0);
+    const pid_t pid = server.pid();
     std::vector<int> idle;
     for (int i = 0; i < 30; ++i) idle.push_back(Connect(port));
     std::this_thread::sleep_for(200ms);  // the server takes what it can, then runs out
@@ -283,11 +274,7 @@ TEST(ServerLimits, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(kGuard);
     auto res = client.Get("/lb/" + codes.readCode + "/pipe/");
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(portPipe[0]);
-    ::close(portPipe[1]);
+    server.Kill();
     EXPECT_LT(used, 0.5) << "a full second of waiting took " << used << " s of CPU";
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
