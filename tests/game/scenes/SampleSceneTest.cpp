@@ -52,6 +52,18 @@ protected:
         TapMenu();
         Seconds(game::kGoSeconds + 0.1);
     }
+    // The real scene's one-lap race under way, the kart at full throttle from
+    // a scripted input while the voice component steers it along the waypoints.
+    const game::SampleSceneObjects& StartOneLapAtFullThrottle() {
+        const game::SampleSceneObjects& g = LoadGame();
+        auto& throttle = g.kart.object().AddComponent<ScriptedKartInput>();
+        throttle.acceleration = 1;
+        g.kart.built.movement->input = &throttle;
+        Frames(2);
+        g.menu.lapsdropdown->SetValue(0);  // one lap
+        CloseMenuAndCountDown();
+        return g;
+    }
 };
 
 TEST_F(SampleSceneTest, OpensAtTheMenuWithEveryPartLinkedAndNoWarning) {
@@ -243,13 +255,7 @@ TEST_F(SampleSceneTest, TheTunerReadoutShowsWithTheTunerPanel) {
 // singer: a one-lap race passes every checkpoint in order, ends, counts the
 // finished race and keeps its records over a restart.
 TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOutliveARestart) {
-    const game::SampleSceneObjects& g = LoadGame();
-    auto& throttle = g.kart.object().AddComponent<ScriptedKartInput>();
-    throttle.acceleration = 1;
-    g.kart.built.movement->input = &throttle;
-    Frames(2);
-    g.menu.lapsdropdown->SetValue(0);  // one lap
-    CloseMenuAndCountDown();
+    const game::SampleSceneObjects& g = StartOneLapAtFullThrottle();
     ASSERT_TRUE(g.race.trackManager->IsRaceRunning());
 
     const auto& manager = *g.race.trackManager;
@@ -308,18 +314,10 @@ TEST_F(SampleSceneTest, TheRealKartLapsTheTrackInCheckpointOrderAndTheRecordsOut
     EXPECT_EQ(fresh.kart.racer->GetCurrentLap(), 0);
 }
 
-// With a board set in the services' settings and the network there, the
-// settings page lists it.
 // A record that could not be saved was once only logged: the player
 // believed it kept. Here the record's place turns into a folder mid-race.
 TEST_F(SampleSceneTest, ARecordThatCannotBeSavedIsShownInOneLineWhenTheRaceIsOver) {
-    const game::SampleSceneObjects& g = LoadGame();
-    auto& throttle = g.kart.object().AddComponent<ScriptedKartInput>();
-    throttle.acceleration = 1;
-    g.kart.built.movement->input = &throttle;
-    Frames(2);
-    g.menu.lapsdropdown->SetValue(0);  // one lap
-    CloseMenuAndCountDown();
+    const game::SampleSceneObjects& g = StartOneLapAtFullThrottle();
     ASSERT_TRUE(g.race.trackManager->IsRaceRunning());
     const auto record = temp / "data" / "BinaryTrackRecordData" / "Meadow1.dat";
     ASSERT_TRUE(std::filesystem::remove(record));
@@ -334,6 +332,8 @@ TEST_F(SampleSceneTest, ARecordThatCannotBeSavedIsShownInOneLineWhenTheRaceIsOve
     EXPECT_NE(g.race.trackManager->LastSaveFailure()->find(record.string()), std::string::npos);
 }
 
+// With a board set in the services' settings and the network there, the
+// settings page lists it.
 TEST_F(SampleSceneTest, TheWebBoardIsListedOnTheSettingsPage) {
     engine::ServicesSettings services;
     services.webBoard = {"http://127.0.0.1:8787/lb/", "write_code", "0123abcd"};
