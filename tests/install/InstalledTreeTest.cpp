@@ -46,13 +46,13 @@ protected:
 TEST_F(InstalledTreeTest, LaysOutTheFilesWhereAPackagedGameKeepsThem) {
     const fs::path p = folder / "installed";
     for (const char* file :
-         {"bin/notekart", "share/notekart/tracks/meadow.track", "share/notekart/sounds/engine_intake.wav",
+         {NOTEKART_BINDIR "/notekart", "share/notekart/tracks/meadow.track", "share/notekart/sounds/engine_intake.wav",
           "share/applications/io.github.notekart.notekart.desktop",
           "share/metainfo/io.github.notekart.notekart.metainfo.xml",
           "share/icons/hicolor/scalable/apps/io.github.notekart.notekart.svg", "share/man/man6/notekart.6.gz",
           "share/doc/notekart/README.md", "share/doc/notekart/copyright", "share/doc/notekart/changelog.gz"})
         EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
-    EXPECT_NE(fs::status(p / "bin/notekart").permissions() & fs::perms::others_exec, fs::perms::none);
+    EXPECT_NE(fs::status(p / NOTEKART_BINDIR / "notekart").permissions() & fs::perms::others_exec, fs::perms::none);
     // Each PNG is drawn at its folder's size: a desktop scales a wrong one and blurs it.
     for (int size : {48, 64, 128, 256}) {
         const std::string side = std::to_string(size);
@@ -63,7 +63,7 @@ TEST_F(InstalledTreeTest, LaysOutTheFilesWhereAPackagedGameKeepsThem) {
 
 TEST_F(InstalledTreeTest, AMovedTreeStillRunsARaceOnItsOwnFiles) {
     fs::rename(folder / "installed", folder / "moved");
-    const fs::path game = folder / "moved" / "bin" / "notekart";
+    const fs::path game = folder / "moved" / NOTEKART_BINDIR / "notekart";
 
     const ProcessRun version = RunCommand(Quoted(game) + " --version");
     EXPECT_EQ(version.exitCode, 0);
@@ -86,7 +86,7 @@ TEST_F(InstalledTreeTest, AMovedTreeStillRunsARaceOnItsOwnFiles) {
 }
 
 TEST_F(InstalledTreeTest, WithoutItsDataFilesTheGameSaysWhereItLookedInOneLine) {
-    const fs::path game = folder / "installed" / "bin" / "notekart";
+    const fs::path game = folder / "installed" / NOTEKART_BINDIR / "notekart";
     fs::remove_all(folder / "installed" / "share" / "notekart");
     const ProcessRun run = RunCommand(Quoted(game) + " --headless --frames 1 --data-dir " + Quoted(folder / "data"));
     EXPECT_EQ(run.exitCode, 1);
