@@ -21,12 +21,8 @@ fs::path RealPath(const fs::path& path) {
 
 bool IsInside(const fs::path& path, const fs::path& folder) {
     if (folder.empty()) return false;
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) continue;  // the trailing "" of "build/"
-        if (p == path.end() || *p != *f) return false;
-    }
-    return true;
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 }  // namespace

@@ -42,15 +42,17 @@ TEST_F(AssetFolderTest, AnInstalledTreeReadsShareNotekartBesideItsProgramsFolder
 }
 
 TEST_F(AssetFolderTest, AProgramInTheBuildFolderReadsTheSourceTree) {
-    // The test programs sit deeper than the game itself: both are the build's.
-    for (const std::string program : {"build/notekart", "build/tests/app/test_app"}) {
-        SCOPED_TRACE(program);
-        MakeProgram(Root() / program);
-        MakeAssets(Root() / "src" / "assets");
-        const auto found = engine::FindAssetFolder({Root() / program, Root() / "build", Root() / "src/assets"});
-        ASSERT_TRUE(found) << found.error();
-        EXPECT_EQ(found.value(), Root() / "src" / "assets");
-    }
+    MakeAssets(Root() / "src" / "assets");
+    // The test programs sit deeper than the game itself: both are the build's,
+    // however the build folder is spelt.
+    for (const std::string program : {"build/notekart", "build/tests/app/test_app"})
+        for (const std::string build : {"build", "build/", "src/../build"}) {
+            SCOPED_TRACE(program + " in " + build);
+            MakeProgram(Root() / program);
+            const auto found = engine::FindAssetFolder({Root() / program, Root() / build, Root() / "src/assets"});
+            ASSERT_TRUE(found) << found.error();
+            EXPECT_EQ(found.value(), Root() / "src" / "assets");
+        }
 }
 
 TEST_F(AssetFolderTest, ALinkToTheProgramFindsTheFilesOfTheTreeItPointsInto) {
