@@ -14,6 +14,7 @@
 #include "app/WindowedRun.h"
 #include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AssetFolder.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -45,6 +46,12 @@ int main(int argc, char** argv) {
             return options.recordsFile ? app::RunRecordsFile(*options.recordsFile, stdout, stderr)
                                        : app::RunRecordsList(options.dataDir, stdout, stderr);
         case app::Options::Mode::Play: break;
+    }
+    // Every way of playing loads the track: without the game's own files
+    // there is nothing to run, and the reason is one line, not a scene error.
+    if (const auto& assets = engine::GameAssetFolder(); !assets) {
+        std::fprintf(stderr, "notekart: %s\n", assets.error().c_str());
+        return 1;
     }
     if (options.headless && options.screenshot) {
         // A headless run draws nothing: exiting 0 without the picture would be a lie.

@@ -8,14 +8,11 @@
 #include "engine/core/Scene.h"
 #include "engine/graphics/Animator.h"
 #include "engine/graphics/ParticleBurst.h"
+#include "engine/platform/AssetFolder.h"
 #include "game/kart/EmitParticlesOnKartBounce.h"
 #include "game/kart/EngineAudio.h"
 #include "game/kart/KartAnimation.h"
 #include "game/kart/KartMovement.h"
-
-#ifndef NOTEKART_SOUND_DIR
-#define NOTEKART_SOUND_DIR "assets/sounds"
-#endif
 
 namespace KartGame::KartSystems {
 namespace {
@@ -53,7 +50,7 @@ void AddEngineSound(engine::GameObject& kart, engine::Component& kartInfo, const
 
 }  // namespace
 
-std::string KartPresentationOptions::DefaultStrokeSoundFolder() { return NOTEKART_SOUND_DIR; }
+std::string KartPresentationOptions::DefaultStrokeSoundFolder() { return engine::GameAssetPath("sounds").string(); }
 
 KartPresentation AddKartPresentation(engine::GameObject& kart, KartMovement& movement, engine::Component& kartInfo,
                                      engine::Component* input, const KartPresentationOptions& options) {

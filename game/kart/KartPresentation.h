@@ -32,7 +32,8 @@ struct KartPresentationOptions {
     // Whether to make the engine sound at all (a second kart may stay quiet).
     bool engineSound = true;
 
-    // The repository's assets/sounds, where the generator script writes them.
+    // sounds/ of the game's asset folder (engine/platform/AssetFolder.h);
+    // the generator script writes them to the repository's assets/sounds.
     static std::string DefaultStrokeSoundFolder();
 };
 

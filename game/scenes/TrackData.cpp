@@ -6,14 +6,11 @@
 #include <map>
 #include <optional>
 
+#include "engine/platform/AssetFolder.h"
 #include "engine/platform/FileKind.h"
 #include "engine/platform/SafeFile.h"
 #include "engine/core/Log.h"
 #include "game/scenes/TrackGeometry.h"
-
-#ifndef NOTEKART_ASSET_DIR
-#define NOTEKART_ASSET_DIR "assets"
-#endif
 
 namespace game {
 namespace {
@@ -259,6 +256,6 @@ engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path) {
     return ParseTrack(std::string(bytes->begin(), bytes->end()), source);
 }
 
-std::filesystem::path DefaultTrackPath() { return std::filesystem::path(NOTEKART_ASSET_DIR) / "tracks" / "meadow.track"; }
+std::filesystem::path DefaultTrackPath() { return engine::GameAssetPath("tracks/meadow.track"); }
 
 }  // namespace game

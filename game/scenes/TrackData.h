@@ -82,7 +82,7 @@ engine::Result<TrackData> ParseTrack(std::string_view text, const std::string& s
 // Reads and parses a file.
 engine::Result<TrackData> LoadTrackFile(const std::filesystem::path& path);
 
-// The game's track file (assets/tracks/meadow.track under the source tree).
+// The game's track file (tracks/meadow.track in the game's asset folder, engine/platform/AssetFolder.h).
 std::filesystem::path DefaultTrackPath();
 
 }  // namespace game

@@ -21,8 +21,8 @@ namespace {
 
 // Backticked paths are written from the project root; only these folders are
 // source (build/ and the user's folders are outputs, never checked).
-const std::set<std::string> kSourceRoots = {"app",  "assets", "bench",   "cmake", "docs",
-                                            "engine", "fuzz", "game", "scripts", "tests", ".ci"};
+const std::set<std::string> kSourceRoots = {"app",  "assets", "bench", "cmake",   "docs",  "engine",
+                                            "fuzz", "game",   "packaging", "scripts", "tests", ".ci"};
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
