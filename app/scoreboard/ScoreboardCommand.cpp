@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "app/scoreboard/DatabaseAddress.h"
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "engine/core/ParseNumber.h"
@@ -14,8 +15,13 @@ namespace app::scoreboard {
 namespace {
 
 Option<Args> DatabaseOption() {
-    return Name<Args>("--db", "FILE", "the board's database (default: scoreboard.sqlite in the data folder)",
-                      "a file name", [](const std::string& v, Args& a) { a.db = v; });
+    return Takes<Args>("--db", "FILE", "the board's database (default: scoreboard.sqlite in the data folder)",
+                       "a file name (a \"scheme://\" address names no store this server has)", "boards.sqlite",
+                       [](const std::string& v, Args& a) {
+                           if (v.empty() || !KindOf(v)) return false;
+                           a.db = v;
+                           return true;
+                       });
 }
 
 OptionTable<Args> MakeServeTable() {

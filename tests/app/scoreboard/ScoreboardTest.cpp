@@ -251,6 +251,19 @@ TEST(ScoreboardCommand, NewPrintsTheCodesAndServeSaysWhereItListens) {
     EXPECT_NE(bad.output.find("--port"), std::string::npos) << bad.output;
     EXPECT_EQ(testing_support::RunNotekart("scoreboard frobnicate").exitCode, 2);
 
+    // An address of a store this server does not speak is refused, and no
+    // file or folder is made of it (it once became a folder named "postgresql:").
+    for (const std::string db : {"mysql://host/boards", "Redis://x", "file+x://y", "s3://bucket/b.sqlite"}) {
+        for (const char* verb : {"new", "serve"}) {
+            const auto refused = testing_support::RunNotekart(std::string("scoreboard ") + verb + " --db " + db,
+                                                              "cd " + folder.path().string() + " &&");
+            EXPECT_EQ(refused.exitCode, 2) << verb << " " << db << ": " << refused.output;
+            EXPECT_NE(refused.output.find("--db needs"), std::string::npos) << refused.output;
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("b.sqlite", 0), 0u) << entry.path();
+
     // Serve on a free port, read the line that says where, then stop it as Ctrl-C would.
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
