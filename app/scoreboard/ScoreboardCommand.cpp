@@ -36,6 +36,13 @@ OptionTable<Args> MakeServeTable() {
                         if (port) a.port = *port;
                         return port.has_value();
                     }),
+        Takes<Args>("--board-refresh", "S", "board pages in browsers reread the board every S seconds (default 10)",
+                    "a whole number of seconds from 1 to 3600", "30",
+                    [](const std::string& v, Args& a) {
+                        const std::optional<int> seconds = engine::ParseInRange(v, 1, 3600);
+                        if (seconds) a.boardRefreshSeconds = *seconds;
+                        return seconds.has_value();
+                    }),
     };
 }
 
@@ -93,15 +100,17 @@ int Serve(ScoreboardStore& store, const Args& a, const std::filesystem::path& db
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    ScoreboardServer server(store);
+    ScoreboardServer server(store, 32, 1, std::chrono::seconds(5), std::chrono::seconds(a.boardRefreshSeconds));
     auto port = server.Bind(a.bind, a.port);
     if (!port) {
         std::fprintf(err, "notekart scoreboard: %s\n", port.error().c_str());
         return 1;
     }
     const std::string host = a.bind.find(':') != std::string::npos ? "[" + a.bind + "]" : a.bind;
-    std::fprintf(out, "notekart scoreboard: listening on http://%s:%d/lb/ (webURL), database %s\n", host.c_str(), *port,
-                 db.c_str());
+    std::fprintf(out,
+                 "notekart scoreboard: listening on http://%s:%d/lb/ (webURL), database %s; "
+                 "a board's page: http://%s:%d/board/READ_CODE\n",
+                 host.c_str(), *port, db.c_str(), host.c_str(), *port);
     const bool loopback = a.bind == "localhost" || a.bind == "::1" || a.bind.rfind("127.", 0) == 0;
     if (!loopback)
         std::fprintf(err,

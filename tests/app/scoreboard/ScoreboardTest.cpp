@@ -119,7 +119,9 @@ TEST(ScoreboardAnswer, BadRequestsAreRefusedAndChangeNothing) {
         {w + "bob/1/extra", 404},
         {w + "bob", 404},
         {"/lb/", 404},
-        {"/", 404},
+        {"/board/" + c.writeCode, 404},                             // a board page is only ever by its read code
+        {"/board/0123456789abcdef01234567", 404},
+        {"/board/" + c.readCode + "/x", 404},
         {"/other/" + c.writeCode + "/add/bob/1", 404},
         {w + "/1", 400},                                            // empty name
         {w + std::string(65, 'a') + "/1", 400},                    // 65 bytes
