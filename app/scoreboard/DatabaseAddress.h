@@ -16,4 +16,8 @@ std::optional<std::string> AddressScheme(const std::string& text);
 // Nullopt for an address whose scheme no store here speaks.
 std::optional<DatabaseKind> KindOf(const std::string& db);
 
+// The address as it may be shown or logged: a password in it (after the
+// user name, or a "password=" parameter) becomes "***".
+std::string WithoutPassword(const std::string& db);
+
 }  // namespace app::scoreboard
