@@ -80,10 +80,12 @@ PostgresStore::~PostgresStore() {
 }
 
 engine::Result<pg_conn*> PostgresStore::Connect() {
-    // Defaults first: what the address says overrides them. Without a
-    // timeout an unanswering host would hold the start (or a request) forever.
-    const char* keys[] = {"connect_timeout", "application_name", "client_encoding", "dbname", nullptr};
-    const char* values[] = {"10", "notekart scoreboard", "UTF8", m_Address.c_str(), nullptr};
+    // Defaults first: what the address says overrides them. Without the
+    // timeouts a database host that stops answering (rather than refusing)
+    // would hold the start, or a worker, for as long as TCP keeps trying.
+    const char* keys[] = {"connect_timeout", "tcp_user_timeout", "keepalives_idle", "application_name",
+                          "client_encoding", "dbname", nullptr};
+    const char* values[] = {"10", "10000", "30", "notekart scoreboard", "UTF8", m_Address.c_str(), nullptr};
     pg_conn* conn = PQconnectdbParams(keys, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string why = "cannot reach the database: " + Message(conn);

@@ -47,9 +47,15 @@ public:
             m_Problem = "initdb failed, see " + InitLog();
             return;
         }
-        m_Options = "-p " + std::to_string(m_Port) + " -k " + m_Folder.string() +
-                    " -c listen_addresses=127.0.0.1 -c max_connections=200" + (durable ? "" : " -c fsync=off");
-        if (!Start()) m_Problem = "the server did not start, see " + Log();
+        // The free port is free when asked; another test may take it before
+        // the server binds it, so a failed start tries another one.
+        for (int attempt = 0; attempt < 5 && !m_Running; ++attempt) {
+            if (attempt > 0) m_Port = FreePort();
+            m_Options = "-p " + std::to_string(m_Port) + " -k " + m_Folder.string() +
+                        " -c listen_addresses=127.0.0.1 -c max_connections=200" + (durable ? "" : " -c fsync=off");
+            Start();
+        }
+        if (!m_Running) m_Problem = "the server did not start, see " + Log();
     }
     ~TempPostgres() {
         Stop();
