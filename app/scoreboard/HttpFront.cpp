@@ -53,9 +53,11 @@ const char* ReasonPhrase(int status) {
 }
 
 std::string Format(const Reply& reply, bool keepAlive) {
+    // nosniff: a name holding "<script>" in a text reply must never be taken for HTML.
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) +
-                      "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                      std::to_string(reply.body.size()) + "\r\n";
+                      "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
+                      std::to_string(reply.body.size()) + "\r\nX-Content-Type-Options: nosniff\r\n";
+    for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
     if (!keepAlive) out += "Connection: close\r\n";
     out += "\r\n";
     return out + reply.body;

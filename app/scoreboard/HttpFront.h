@@ -9,14 +9,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Result.h"
 
 namespace app::scoreboard {
 
 struct Reply {
+    Reply() = default;
+    Reply(int status_, std::string body_, std::string contentType_ = "text/plain; charset=utf-8")
+        : status(status_), body(std::move(body_)), contentType(std::move(contentType_)) {}
+
     int status = 200;
     std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+    // Further header lines ("Content-Security-Policy", ...), each name and value.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpFrontOptions {

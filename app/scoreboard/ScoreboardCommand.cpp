@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "app/scoreboard/DatabaseAddress.h"
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "engine/core/ParseNumber.h"
@@ -13,9 +14,18 @@
 namespace app::scoreboard {
 namespace {
 
+// Requests served at once, and so the most database connections one server holds.
+constexpr int kServerThreads = 32;
+
 Option<Args> DatabaseOption() {
-    return Name<Args>("--db", "FILE", "the board's database (default: scoreboard.sqlite in the data folder)",
-                      "a file name", [](const std::string& v, Args& a) { a.db = v; });
+    return Takes<Args>("--db", "FILE", "the boards' database: an SQLite file (default: scoreboard.sqlite in the\n"
+                       "data folder) or a PostgreSQL server, postgresql://USER@HOST/DATABASE",
+                       "a file name or a postgresql:// address", "boards.sqlite",
+                       [](const std::string& v, Args& a) {
+                           if (v.empty() || !KindOf(v)) return false;
+                           a.db = v;
+                           return true;
+                       });
 }
 
 OptionTable<Args> MakeServeTable() {
@@ -29,6 +39,13 @@ OptionTable<Args> MakeServeTable() {
                         const std::optional<int> port = engine::ParseInRange(v, 0, 65535);
                         if (port) a.port = *port;
                         return port.has_value();
+                    }),
+        Takes<Args>("--board-refresh", "S", "board pages in browsers reread the board every S seconds (default 10)",
+                    "a whole number of seconds from 1 to 3600", "30",
+                    [](const std::string& v, Args& a) {
+                        const std::optional<int> seconds = engine::ParseInRange(v, 1, 3600);
+                        if (seconds) a.boardRefreshSeconds = *seconds;
+                        return seconds.has_value();
                     }),
     };
 }
@@ -68,17 +85,18 @@ std::optional<Args> Parse(const std::vector<std::string>& args, std::FILE* err) 
     return a;
 }
 
-std::optional<std::filesystem::path> DatabaseFile(const Args& a, std::FILE* err) {
-    if (a.db) return std::filesystem::absolute(*a.db);
+// The file's absolute name, or the database server's address.
+std::optional<std::string> Database(const Args& a, std::FILE* err) {
+    if (a.db) return KindOf(*a.db) == DatabaseKind::SqliteFile ? std::filesystem::absolute(*a.db).string() : *a.db;
     auto folders = engine::ResolveAppFolders(std::nullopt);
     if (!folders) {
         std::fprintf(err, "notekart scoreboard: %s (name a file with --db)\n", folders.error().c_str());
         return std::nullopt;
     }
-    return folders->data / "scoreboard.sqlite";
+    return (folders->data / "scoreboard.sqlite").string();
 }
 
-int Serve(ScoreboardStore& store, const Args& a, const std::filesystem::path& db, std::FILE* out, std::FILE* err) {
+int Serve(ScoreboardStore& store, const Args& a, const std::string& db, std::FILE* out, std::FILE* err) {
     // Ctrl-C and SIGTERM end the server cleanly: they are taken by a waiting
     // thread (blocked here, before the server's threads exist and inherit the mask).
     sigset_t stopSignals;
@@ -87,15 +105,17 @@ int Serve(ScoreboardStore& store, const Args& a, const std::filesystem::path& db
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    ScoreboardServer server(store);
+    ScoreboardServer server(store, kServerThreads, 1, std::chrono::seconds(5), std::chrono::seconds(a.boardRefreshSeconds));
     auto port = server.Bind(a.bind, a.port);
     if (!port) {
         std::fprintf(err, "notekart scoreboard: %s\n", port.error().c_str());
         return 1;
     }
     const std::string host = a.bind.find(':') != std::string::npos ? "[" + a.bind + "]" : a.bind;
-    std::fprintf(out, "notekart scoreboard: listening on http://%s:%d/lb/ (webURL), database %s\n", host.c_str(), *port,
-                 db.c_str());
+    std::fprintf(out,
+                 "notekart scoreboard: listening on http://%s:%d/lb/ (webURL), database %s; "
+                 "a board's page: http://%s:%d/board/READ_CODE\n",
+                 host.c_str(), *port, WithoutPassword(db).c_str(), host.c_str(), *port);
     const bool loopback = a.bind == "localhost" || a.bind == "::1" || a.bind.rfind("127.", 0) == 0;
     if (!loopback)
         std::fprintf(err,
@@ -135,9 +155,9 @@ std::string UsageLines() {
 int RunScoreboardCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     auto a = Parse(args, err);
     if (!a) return 2;
-    auto db = DatabaseFile(*a, err);
+    auto db = Database(*a, err);
     if (!db) return 1;
-    auto store = ScoreboardStore::Open(*db);
+    auto store = ScoreboardStore::OpenNamed(*db, kServerThreads);
     if (!store) {
         std::fprintf(err, "notekart scoreboard: %s\n", store.error().c_str());
         return 1;
@@ -152,7 +172,7 @@ int RunScoreboardCommand(const std::vector<std::string>& args, std::FILE* out, s
                      "new board in %s\n"
                      "write code (secret; privateCode): %s\n"
                      "read code (publicCode):           %s\n",
-                     db->c_str(), codes->writeCode.c_str(), codes->readCode.c_str());
+                     WithoutPassword(*db).c_str(), codes->writeCode.c_str(), codes->readCode.c_str());
         return 0;
     }
     return Serve(**store, *a, *db, out, err);

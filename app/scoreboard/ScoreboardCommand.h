@@ -1,7 +1,7 @@
 #pragma once
 // `notekart scoreboard ...`: a high-score board of one's own for the game.
 //   notekart scoreboard new [--db FILE]
-//   notekart scoreboard serve [--db FILE] [--bind ADDRESS] [--port N]
+//   notekart scoreboard serve [--db FILE] [--bind ADDRESS] [--port N] [--board-refresh S]
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@ struct Args {
     std::optional<std::string> db;
     std::string bind = "127.0.0.1";
     int port = 8787;  // 0: any free one
+    int boardRefreshSeconds = 10;
 };
 
 // The options of each verb, one row each: their parsing, the usage line and

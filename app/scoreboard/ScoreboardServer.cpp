@@ -53,10 +53,21 @@ Reply Bad(const std::string& why) { return {400, "bad request: " + why + "\n"}; 
 
 }  // namespace
 
-Reply Answer(ScoreboardStore& store, const std::string& target) {
+Reply Answer(ScoreboardStore& store, const std::string& target, std::chrono::milliseconds boardRefresh) {
     // Segments are split before they are decoded, so "%2F" in a name stays part of the name.
     const std::string path = target.substr(0, target.find('?'));
+    if (path == "/") return HomePage();
+    if (path == "/board.js") return BoardScript();
+    if (path == "/board.css") return BoardStyle();
     const std::vector<std::string> parts = Split(path);  // "", "lb", code, verb, ...
+    if (parts.size() >= 3 && parts.size() <= 4 && parts[0].empty() && parts[1] == "board" &&
+        (parts.size() == 3 || parts[3].empty())) {
+        if (!IsReadCodeForm(parts[2])) return kNotFound;
+        auto list = store.List(parts[2]);
+        if (!list) return Failed("the board cannot be read", list.error());
+        if (!*list) return kNotFound;
+        return BoardPage(parts[2], **list, boardRefresh);
+    }
     if (parts.size() < 4 || !parts[0].empty() || parts[1] != "lb") return kNotFound;
     const std::string& code = parts[2];
     if (parts[3] == "pipe" && (parts.size() == 4 || (parts.size() == 5 && parts[4].empty()))) {
@@ -97,10 +108,10 @@ HttpFrontOptions FrontOptions(int threads, int keepAliveSeconds, std::chrono::mi
 }  // namespace
 
 ScoreboardServer::ScoreboardServer(ScoreboardStore& store, int threads, int keepAliveSeconds,
-                                   std::chrono::milliseconds headDeadline)
+                                   std::chrono::milliseconds headDeadline, std::chrono::milliseconds boardRefresh)
     : m_Front(
-          [&store](const std::string& method, const std::string& target) {
-              return method == "GET" ? Answer(store, target) : Reply{405, "only GET\n"};
+          [&store, boardRefresh](const std::string& method, const std::string& target) {
+              return method == "GET" ? Answer(store, target, boardRefresh) : Reply{405, "only GET\n"};
           },
           FrontOptions(threads, keepAliveSeconds, headDeadline)) {}
 

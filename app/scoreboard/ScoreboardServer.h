@@ -2,6 +2,7 @@
 // The HTTP face of the boards, in the game's wire format:
 //   GET /lb/<write code>/add/<name>/<score>  -> 200, the score is stored
 //   GET /lb/<read code>/pipe/                -> 200, "name|score\n" lines, best first, at most 100
+// and, for browsers, the pages of BoardPage.h ("/", "/board/<read code>").
 // An unknown code or any other path is 404; a name that is empty, not UTF-8,
 // longer than 64 bytes or holding "|" or a control character (a line feed
 // would split its entry), or a score that is not a decimal integer in the
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/scoreboard/BoardPage.h"
 #include "app/scoreboard/HttpFront.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "engine/core/Result.h"
@@ -20,7 +22,9 @@ inline constexpr std::size_t kMaxNameBytes = 64;
 
 // The whole routing and checking of one request target ("/lb/...", raw, as
 // it came on the request line), without the network: what the server answers.
-Reply Answer(ScoreboardStore& store, const std::string& target);
+// `boardRefresh`: how often an open board page rereads its list.
+Reply Answer(ScoreboardStore& store, const std::string& target,
+             std::chrono::milliseconds boardRefresh = kBoardRefresh);
 
 class ScoreboardServer {
 public:
@@ -29,7 +33,8 @@ public:
     // long waits only hold sockets); 0 closes each connection after its reply.
     // `headDeadline`: from a request's first byte to the end of its head.
     explicit ScoreboardServer(ScoreboardStore& store, int threads = 32, int keepAliveSeconds = 1,
-                              std::chrono::milliseconds headDeadline = std::chrono::seconds(5));
+                              std::chrono::milliseconds headDeadline = std::chrono::seconds(5),
+                              std::chrono::milliseconds boardRefresh = kBoardRefresh);
 
     // Binds and listens; port 0 takes a free one. Returns the port. A port
     // another server listens on is refused, not shared.

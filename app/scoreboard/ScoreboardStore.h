@@ -1,22 +1,18 @@
 #pragma once
-// The high-score boards of `notekart scoreboard`, in one SQLite file. Each
-// board has a write code (secret: only its SHA-256 is stored) and a read code.
-// A board keeps one entry per name, its best score. Statements are prepared
-// once with parameters; no text from a request ever becomes SQL. The journal
-// is WAL with full syncs, so an add is on the disk before it is answered.
-// Safe to use from several threads (one connection behind a mutex).
+// The high-score boards of `notekart scoreboard`, kept in a database: an
+// SQLite file (SqliteStore.h) or a PostgreSQL server (PostgresStore.h), with
+// the same rules. Each board has a write code (secret: only its SHA-256 is
+// stored) and a read code. A board keeps one entry per name, its best score.
+// Statements take parameters; no text from a request ever becomes SQL. An
+// add is durable before it is answered. Safe to use from several threads.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace app::scoreboard {
 
@@ -35,38 +31,32 @@ inline constexpr int kListLimit = 100;
 
 class ScoreboardStore {
 public:
+    // An SQLite file, made when absent.
     static engine::Result<std::unique_ptr<ScoreboardStore>> Open(const std::filesystem::path& file);
-    ~ScoreboardStore();
-    ScoreboardStore(const ScoreboardStore&) = delete;
-    ScoreboardStore& operator=(const ScoreboardStore&) = delete;
+    // What `--db` names: a "postgresql://" address, or else a file.
+    // `connections`: most connections held at once to a database server.
+    static engine::Result<std::unique_ptr<ScoreboardStore>> OpenNamed(const std::string& db, int connections);
+
+    virtual ~ScoreboardStore() = default;
 
     // A new board with fresh codes from the system's secure random source.
-    engine::Result<BoardCodes> CreateBoard();
+    virtual engine::Result<BoardCodes> CreateBoard() = 0;
     // False when no board has this write code. A name already on the board
     // keeps the better of its two scores. A database that cannot be read is
     // an error here, never "no such board".
-    engine::Result<bool> Add(const std::string& writeCode, const std::string& name, std::int32_t score);
+    virtual engine::Result<bool> Add(const std::string& writeCode, const std::string& name, std::int32_t score) = 0;
     // Nullopt when no board has this read code. Best score first; equal
     // scores in the order they were reached.
-    engine::Result<std::optional<std::vector<ScoreEntry>>> List(const std::string& readCode);
-
-private:
-    ScoreboardStore() = default;
-    engine::Status Prepare();
-    // Nullopt when no board has it; an error when the file cannot say (damaged pages).
-    engine::Result<std::optional<std::int64_t>> BoardByWriteCode(const std::string& writeCode);
-
-    std::mutex m_Mutex;
-    sqlite3* m_Db = nullptr;
-    sqlite3_stmt* m_Insert = nullptr;
-    sqlite3_stmt* m_FindWrite = nullptr;
-    sqlite3_stmt* m_FindRead = nullptr;
-    sqlite3_stmt* m_Add = nullptr;
-    sqlite3_stmt* m_List = nullptr;
+    virtual engine::Result<std::optional<std::vector<ScoreEntry>>> List(const std::string& readCode) = 0;
 };
 
 // The codes' own forms, for the server's routing.
 bool IsWriteCodeForm(const std::string& text);
 bool IsReadCodeForm(const std::string& text);
+
+// Fresh codes from getrandom.
+engine::Result<BoardCodes> NewBoardCodes();
+// What a store keeps of a write code: its SHA-256, 32 bytes.
+std::string WriteCodeHash(const std::string& writeCode);
 
 }  // namespace app::scoreboard

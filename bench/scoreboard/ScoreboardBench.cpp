@@ -1,7 +1,10 @@
 // The board server under load on 127.0.0.1: adds and reads per second with
 // 1, 8 and 32 clients at once (each its own keep-alive connection), and the
-// 99th percentile of one request's latency. Every add is synced to the disk
-// before its answer, so adds measure the disk as much as the server. And the
+// 99th percentile of one request's latency, for each store: an SQLite file,
+// and a PostgreSQL server of its own on this machine (started here, in a
+// temp folder, with its default fsync and synchronous commits). Every add
+// is synced to the disk before its answer, so adds measure the disk as much
+// as the server. And the
 // memory four clients at once can make the server take with floods of header
 // lines (the peak resident size over the run, in this process).
 #include <benchmark/benchmark.h>
@@ -22,25 +25,40 @@
 
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
+#include "tests/app/scoreboard/TempPostgres.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace app::scoreboard;
 
-// One server and board for the whole program, with a full list to read.
+enum class Kind { Sqlite, Postgres };
+
+// One server and board per store for the whole program, with a full list to read.
 struct Board {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("notekart_bench_scoreboard_" + std::to_string(::getpid()));
+    std::unique_ptr<testing_support::TempPostgres> postgres;
     std::unique_ptr<ScoreboardStore> store;
     BoardCodes codes;
     std::unique_ptr<ScoreboardServer> server;
     std::thread thread;
     int port = 0;
 
-    Board() {
-        std::filesystem::create_directories(folder);
-        store = std::move(ScoreboardStore::Open(folder / "bench.sqlite").value());
+    explicit Board(Kind kind) {
+        std::string db;
+        if (kind == Kind::Sqlite) {
+            std::filesystem::create_directories(folder);
+            db = (folder / "bench.sqlite").string();
+        } else {
+            postgres = std::make_unique<testing_support::TempPostgres>(true);
+            if (!postgres->problem().empty()) {
+                std::fprintf(stderr, "no PostgreSQL: %s\n", postgres->problem().c_str());
+                std::exit(1);
+            }
+            db = postgres->NewDatabase();
+        }
+        store = std::move(ScoreboardStore::OpenNamed(db, 32).value());
         codes = store->CreateBoard().value();
         for (int i = 0; i < kListLimit; ++i) (void)store->Add(codes.writeCode, "player " + std::to_string(i), i * 7);
         server = std::make_unique<ScoreboardServer>(*store, 32);
@@ -53,18 +71,21 @@ struct Board {
         thread.join();
         server.reset();
         store.reset();
+        postgres.reset();
         std::filesystem::remove_all(folder);
     }
 };
 
-Board& TheBoard() {
-    static Board board;
-    return board;
+Board& TheBoard(Kind kind = Kind::Sqlite) {
+    static Board sqlite(Kind::Sqlite);
+    if (kind == Kind::Sqlite) return sqlite;
+    static Board postgres(Kind::Postgres);
+    return postgres;
 }
 
 // `clients` threads share `requests` requests; returns every latency in microseconds.
-std::vector<double> Load(int clients, int requests, bool add) {
-    Board& board = TheBoard();
+std::vector<double> Load(Kind kind, int clients, int requests, bool add) {
+    Board& board = TheBoard(kind);
     std::vector<double> latencies;
     std::mutex mutex;
     std::atomic<int> next{0}, failed{0};
@@ -92,12 +113,12 @@ std::vector<double> Load(int clients, int requests, bool add) {
     return latencies;
 }
 
-void Run(benchmark::State& state, bool add) {
+void Run(benchmark::State& state, Kind kind, bool add) {
     const int clients = static_cast<int>(state.range(0));
     const int requests = add ? 400 : 4000;
     std::vector<double> all;
     for (auto _ : state) {
-        auto latencies = Load(clients, requests, add);
+        auto latencies = Load(kind, clients, requests, add);
         all.insert(all.end(), latencies.begin(), latencies.end());
     }
     std::sort(all.begin(), all.end());
@@ -106,8 +127,8 @@ void Run(benchmark::State& state, bool add) {
     state.counters["p99_ms"] = all[std::min(all.size() - 1, all.size() * 99 / 100)] / 1000;
 }
 
-void BM_Add(benchmark::State& state) { Run(state, true); }
-void BM_Read(benchmark::State& state) { Run(state, false); }
+void BM_Add(benchmark::State& state, Kind kind) { Run(state, kind, true); }
+void BM_Read(benchmark::State& state, Kind kind) { Run(state, kind, false); }
 
 // Peak resident size in MB since the last reset.
 double PeakRssMb() {
@@ -155,8 +176,11 @@ void BM_HeaderFlood(benchmark::State& state) {
     state.counters["rss_peak_mb"] = PeakRssMb();
 }
 
-BENCHMARK(BM_Add)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Read)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Side by side: each load on SQLite, then on PostgreSQL.
+BENCHMARK_CAPTURE(BM_Add, sqlite, Kind::Sqlite)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Add, postgres, Kind::Postgres)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Read, sqlite, Kind::Sqlite)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Read, postgres, Kind::Postgres)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 // Four clients, each with 300 MB of header lines.
 BENCHMARK(BM_HeaderFlood)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

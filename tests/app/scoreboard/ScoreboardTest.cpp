@@ -1,5 +1,6 @@
-// The board server: its store on a real SQLite file, its answers to every
-// kind of request, and the server itself on 127.0.0.1.
+// The board server: its store, its answers to every kind of request, and
+// the server itself on 127.0.0.1; each of them on both stores, a real SQLite
+// file and a real PostgreSQL server started for the test.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,6 +14,7 @@
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
 #include "tests/app/scoreboard/ServerProcess.h"
+#include "tests/app/scoreboard/TempPostgres.h"
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"
 
@@ -31,9 +33,42 @@ std::string Pipe(ScoreboardStore& store, const BoardCodes& codes) {
     return Answer(store, "/lb/" + codes.readCode + "/pipe/").body;
 }
 
-TEST(ScoreboardStore, CodesHaveTheirFormsAndComeFresh) {
+enum class Kind { Sqlite, Postgres };
+
+// A database of the test's own in one of the stores: `db` is what --db would say.
+class EachStore : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Kind::Sqlite) {
+            db = (folder / "b.sqlite").string();
+        } else {
+            postgres = std::make_unique<testing_support::TempPostgres>();
+            if (!postgres->installed()) GTEST_SKIP() << postgres->problem();
+            ASSERT_EQ(postgres->problem(), "");
+            db = postgres->NewDatabase();
+        }
+        store = Open();
+        ASSERT_TRUE(store);
+    }
+    std::unique_ptr<ScoreboardStore> Open() {
+        auto opened = ScoreboardStore::OpenNamed(db, 8);
+        EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
+        return opened.ok() ? std::move(opened).value() : nullptr;
+    }
+
     TempFolder folder;
-    auto store = OpenStore(folder / "b.sqlite");
+    std::unique_ptr<testing_support::TempPostgres> postgres;
+    std::string db;
+    std::unique_ptr<ScoreboardStore> store;
+};
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+    return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, EachStore, ::testing::Values(Kind::Sqlite, Kind::Postgres), KindName);
+
+TEST_P(EachStore, CodesHaveTheirFormsAndComeFresh) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
         const BoardCodes c = store->CreateBoard().value();
@@ -58,9 +93,7 @@ TEST(ScoreboardStore, TheWriteCodeIsNotKeptInTheClear) {
     }
 }
 
-TEST(ScoreboardStore, BestFirstOneEntryPerNameAtMostAHundred) {
-    TempFolder folder;
-    auto store = OpenStore(folder / "b.sqlite");
+TEST_P(EachStore, BestFirstOneEntryPerNameAtMostAHundred) {
     const BoardCodes a = store->CreateBoard().value();
     const BoardCodes b = store->CreateBoard().value();
     for (int i = 0; i < 150; ++i) ASSERT_TRUE(store->Add(a.writeCode, "p" + std::to_string(i), i).value());
@@ -80,15 +113,11 @@ TEST(ScoreboardStore, BestFirstOneEntryPerNameAtMostAHundred) {
     EXPECT_FALSE(store->Add(b.readCode, "x", 1).value());
 }
 
-TEST(ScoreboardStore, ARestartKeepsTheBoards) {
-    TempFolder folder;
-    BoardCodes codes;
-    {
-        auto store = OpenStore(folder / "b.sqlite");
-        codes = store->CreateBoard().value();
-        ASSERT_EQ(Answer(*store, "/lb/" + codes.writeCode + "/add/ann/120").status, 200);
-    }
-    auto store = OpenStore(folder / "b.sqlite");
+TEST_P(EachStore, ARestartKeepsTheBoards) {
+    const BoardCodes codes = store->CreateBoard().value();
+    ASSERT_EQ(Answer(*store, "/lb/" + codes.writeCode + "/add/ann/120").status, 200);
+    store.reset();
+    store = Open();
     EXPECT_EQ(Pipe(*store, codes), "ann|120\n");
     EXPECT_EQ(Answer(*store, "/lb/" + codes.writeCode + "/add/bob/130").status, 200);
     EXPECT_EQ(Pipe(*store, codes), "bob|130\nann|120\n");
@@ -102,9 +131,7 @@ TEST(ScoreboardStore, AFileThatIsNotADatabaseIsAClearError) {
     EXPECT_NE(store.error().find("not a scoreboard database"), std::string::npos) << store.error();
 }
 
-TEST(ScoreboardAnswer, BadRequestsAreRefusedAndChangeNothing) {
-    TempFolder folder;
-    auto store = OpenStore(folder / "b.sqlite");
+TEST_P(EachStore, BadRequestsAreRefusedAndChangeNothing) {
     const BoardCodes c = store->CreateBoard().value();
     ASSERT_EQ(Answer(*store, "/lb/" + c.writeCode + "/add/ann/120").status, 200);
     const std::string before = Pipe(*store, c);
@@ -119,7 +146,9 @@ TEST(ScoreboardAnswer, BadRequestsAreRefusedAndChangeNothing) {
         {w + "bob/1/extra", 404},
         {w + "bob", 404},
         {"/lb/", 404},
-        {"/", 404},
+        {"/board/" + c.writeCode, 404},                             // a board page is only ever by its read code
+        {"/board/0123456789abcdef01234567", 404},
+        {"/board/" + c.readCode + "/x", 404},
         {"/other/" + c.writeCode + "/add/bob/1", 404},
         {w + "/1", 400},                                            // empty name
         {w + std::string(65, 'a') + "/1", 400},                    // 65 bytes
@@ -160,25 +189,32 @@ TEST(ScoreboardAnswer, BadRequestsAreRefusedAndChangeNothing) {
     for (const auto& [name, score] : edges) EXPECT_EQ(Answer(*store, w + name + "/" + score).status, 200) << name;
 }
 
-class ServerOnLoopback : public ::testing::Test {
+// The whole server on a free port of 127.0.0.1, in this process.
+class ServerOnLoopback : public EachStore {
 protected:
-    TempFolder folder;
-    std::unique_ptr<ScoreboardStore> store = OpenStore(folder / "b.sqlite");
-    BoardCodes codes = store->CreateBoard().value();
-    ScoreboardServer server{*store, 16, 0};
-    int port = server.Bind("127.0.0.1", 0).value();
-    std::thread thread{[this] { server.Run(); }};
-
     void SetUp() override {
-        while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EachStore::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        codes = store->CreateBoard().value();
+        server = std::make_unique<ScoreboardServer>(*store, 16, 0);
+        port = server->Bind("127.0.0.1", 0).value();
+        thread = std::thread([this] { server->Run(); });
+        while (!server->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
-        server.Stop();
+        if (!server) return;
+        server->Stop();
         thread.join();
     }
+    BoardCodes codes;
+    std::unique_ptr<ScoreboardServer> server;
+    int port = 0;
+    std::thread thread;
 };
 
-TEST_F(ServerOnLoopback, ConcurrentAddsFromEightThreadsAllLand) {
+INSTANTIATE_TEST_SUITE_P(BothStores, ServerOnLoopback, ::testing::Values(Kind::Sqlite, Kind::Postgres), KindName);
+
+TEST_P(ServerOnLoopback, ConcurrentAddsFromEightThreadsAllLand) {
     constexpr int kThreads = 8, kEach = 12;
     std::vector<std::thread> clients;
     std::atomic<int> ok{0};
@@ -203,7 +239,7 @@ TEST_F(ServerOnLoopback, ConcurrentAddsFromEightThreadsAllLand) {
     }
 }
 
-TEST_F(ServerOnLoopback, SpeaksTheWireFormatOverHttp) {
+TEST_P(ServerOnLoopback, SpeaksTheWireFormatOverHttp) {
     httplib::Client client("127.0.0.1", port);
     auto add = client.Get("/lb/" + codes.writeCode + "/add/a%2Fb%20c/42");
     ASSERT_TRUE(add);
@@ -224,10 +260,8 @@ TEST_F(ServerOnLoopback, SpeaksTheWireFormatOverHttp) {
 }
 
 // An answered add survives the server being killed at once after it.
-TEST(ScoreboardStore, AnAnsweredAddSurvivesAKilledServer) {
-    TempFolder folder;
-    const auto db = folder / "b.sqlite";
-    const BoardCodes codes = OpenStore(db)->CreateBoard().value();
+TEST_P(EachStore, AnAnsweredAddSurvivesAKilledServer) {
+    const BoardCodes codes = store->CreateBoard().value();
     testing_support::ServerProcess server(db, 4, 0);
     ASSERT_NE(server.port, 0);
     httplib::Client client("127.0.0.1", server.port);
@@ -235,7 +269,8 @@ TEST(ScoreboardStore, AnAnsweredAddSurvivesAKilledServer) {
     server.Kill();
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(Pipe(*OpenStore(db), codes), "ann|120\n");
+    store.reset();
+    EXPECT_EQ(Pipe(*Open(), codes), "ann|120\n");
 }
 
 TEST(ScoreboardCommand, NewPrintsTheCodesAndServeSaysWhereItListens) {
@@ -250,6 +285,19 @@ TEST(ScoreboardCommand, NewPrintsTheCodesAndServeSaysWhereItListens) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.output.find("--port"), std::string::npos) << bad.output;
     EXPECT_EQ(testing_support::RunNotekart("scoreboard frobnicate").exitCode, 2);
+
+    // An address of a store this server does not speak is refused, and no
+    // file or folder is made of it (it once became a folder named "postgresql:").
+    for (const std::string db : {"mysql://host/boards", "Redis://x", "file+x://y", "s3://bucket/b.sqlite"}) {
+        for (const char* verb : {"new", "serve"}) {
+            const auto refused = testing_support::RunNotekart(std::string("scoreboard ") + verb + " --db " + db,
+                                                              "cd " + folder.path().string() + " &&");
+            EXPECT_EQ(refused.exitCode, 2) << verb << " " << db << ": " << refused.output;
+            EXPECT_NE(refused.output.find("--db needs"), std::string::npos) << refused.output;
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("b.sqlite", 0), 0u) << entry.path();
 
     // Serve on a free port, read the line that says where, then stop it as Ctrl-C would.
     int out[2];

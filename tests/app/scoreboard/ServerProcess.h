@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/scoreboard/ScoreboardServer.h"
 #include "app/scoreboard/ScoreboardStore.h"
@@ -19,7 +20,8 @@ namespace testing_support {
 
 class ServerProcess {
 public:
-    ServerProcess(const std::filesystem::path& db, int threads, int keepAliveSeconds,
+    // `db`: an SQLite file or a postgresql:// address.
+    ServerProcess(const std::string& db, int threads, int keepAliveSeconds,
                   const std::function<void()>& beforeServing = {}) {
         int portPipe[2];
         if (::pipe(portPipe) != 0) return;
@@ -27,7 +29,7 @@ public:
         m_Pid = ::fork();
         if (m_Pid == 0) {
             ::close(portPipe[0]);
-            auto store = app::scoreboard::ScoreboardStore::Open(db);
+            auto store = app::scoreboard::ScoreboardStore::OpenNamed(db, threads);
             if (!store) ::_exit(3);
             app::scoreboard::ScoreboardServer server(**store, threads, keepAliveSeconds);
             auto bound = server.Bind("127.0.0.1", 0);
