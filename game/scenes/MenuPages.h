@@ -56,6 +56,8 @@ struct MenuControls {
     engine::Dropdown* lapsdropdown = nullptr;
     // How the voice is heard: 0 "Classic", 1 "Precise" (kept under the key "listening").
     engine::Dropdown* listeningselector = nullptr;
+    // The track (see TrackChoiceMenu.h): choosing one builds the scene afresh on it.
+    engine::Dropdown* trackselector = nullptr;
 
     // Shared with the voice component (see LinkVoiceControls).
     engine::InputField* tuning = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/graphics/WorldText.h"
 #include "engine/physics/Physics.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/TrackCatalogue.h"
 #include "game/track/DirectorTrigger.h"
 #include "game/track/Racer.h"
 #include "game/track/TrackManager.h"
@@ -58,7 +59,7 @@ BuiltTrack BuildNoTrack(engine::Scene& scene, const std::string& error) {
 }
 
 BuiltTrack BuildTrackFromFile(engine::Scene& scene) {
-    auto data = LoadTrackFile(DefaultTrackPath());
+    auto data = LoadTrackFile(ChosenTrackPath(scene.engine()));
     auto line = data ? BuildCentreLine(*data) : engine::Result<CentreLine>(engine::Error{data.error()});
     if (line) return BuildTrack(scene, *data, *line);
     engine::Log::Error("track: " + line.error());
