@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/scenes/GhostBuilder.h"
 #include "game/scenes/TrackChoiceMenu.h"
 #include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
@@ -117,6 +118,7 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     listening.gameObject().AddComponent<SaveDropdownValue>(AddedPreferenceKeys::listening);
     m_Out.listeningselector = &listening;
     m_Out.trackselector = &AddTrackChoice(m_Scene, page, At(480, -190, 280, 34));
+    m_Out.ghostenabled = &AddGhostSetting(m_Scene, page, At(480, -145, 280, 30));
     m_Out.levelselector = &level;
     m_Out.clefdropdown = &clef;
     m_Out.transposition = &transposition;

@@ -58,6 +58,8 @@ struct MenuControls {
     engine::Dropdown* listeningselector = nullptr;
     // The track (see TrackChoiceMenu.h): choosing one builds the scene afresh on it.
     engine::Dropdown* trackselector = nullptr;
+    // Whether the ghost of the best lap races along (see GhostBuilder.h).
+    engine::Toggle* ghostenabled = nullptr;
 
     // Shared with the voice component (see LinkVoiceControls).
     engine::InputField* tuning = nullptr;

@@ -74,6 +74,7 @@ void LinkScene(SampleSceneObjects& s) {
     voice.tunerreadout = s.hud.tunerreadout;
     voice.microphonestatus = s.hud.microphonestatus;
     s.race.trackManager->lapsdropdown = s.menu.lapsdropdown;
+    s.ghost.race->enabled = s.menu.ghostenabled;
 }
 
 void AddAppServices(engine::Scene& scene) {
@@ -97,6 +98,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     s.race = BuildRace(scene, s.track, s.kart);
     s.hud = BuildRaceHud(scene, s.staff, *s.race.trackManager, *s.kart.racer);
     s.countdown = BuildCountdown(scene, *s.race.trackManager);
+    s.ghost = BuildGhost(scene, s.kart, *s.race.trackManager, *s.hud.canvas);
 
     MenuLinks links;
     links.trebleclef = s.staff.trebleclef;
