@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/platform/Folders.h"
-#include "game/kart/KartModel.h"
 #include "game/track/Racer.h"
 #include "game/ghost/GhostFile.h"
 #include "game/track/TrackManager.h"
@@ -61,14 +63,35 @@ private:
     engine::ScopedConnection m_Listener;
 };
 
-void MakeSeeThrough(engine::GameObject& object) {
-    if (auto* r = object.GetComponent<engine::MeshRenderer>()) {
-        engine::Color c = r->material.color();
-        // Paler, so it reads as a ghost and never as a second racer.
-        c = {0.55f + 0.45f * c.r, 0.6f + 0.4f * c.g, 0.7f + 0.3f * c.b, kGhostOpacity};
-        r->material.SetColor("_Color", c);
-    }
-    for (engine::Transform* child : object.transform().children()) MakeSeeThrough(child->gameObject());
+// The kart's outline in eleven parts: the player's model has a few dozen
+// (tread bars, spokes, a steering wheel), and every see-through part is one
+// more sorted draw; a ghost is seen whole, not in detail.
+void BuildGhostModel(engine::GameObject& ghost, float groundY) {
+    const engine::Color body{0.75f, 0.88f, 1.0f, kGhostOpacity};
+    const engine::Color dark{0.5f, 0.6f, 0.75f, kGhostOpacity};
+    const float g = groundY;
+    auto part = [&](const char* name, engine::MeshDesc mesh, engine::Color color, glm::vec3 at,
+                    glm::quat rotation = glm::quat(1, 0, 0, 0)) {
+        auto& o = ghost.scene().CreateObject(name, &ghost);
+        o.transform().SetLocalPosition(at);
+        o.transform().SetLocalRotation(rotation);
+        auto& r = o.AddComponent<engine::MeshRenderer>();
+        r.mesh = std::move(mesh);
+        r.material.SetColor("_Color", color);
+    };
+    part("Ghost Body", engine::MeshDesc::Box({0.86f, 0.22f, 1.5f}), body, {0, g + 0.3f, 0});
+    part("Ghost Nose", engine::MeshDesc::Box({0.7f, 0.18f, 0.4f}), body, {0, g + 0.28f, 0.9f});
+    part("Ghost Pod L", engine::MeshDesc::Box({0.24f, 0.3f, 1.1f}), body, {-0.5f, g + 0.3f, -0.05f});
+    part("Ghost Pod R", engine::MeshDesc::Box({0.24f, 0.3f, 1.1f}), body, {0.5f, g + 0.3f, -0.05f});
+    part("Ghost Spoiler", engine::MeshDesc::Box({1.1f, 0.06f, 0.3f}), body, {0, g + 0.86f, -0.8f});
+    const glm::quat axisAlongX = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    for (const auto& [name, x, z, r] : {std::tuple{"Ghost Wheel FL", -0.62f, 0.62f, 0.24f},
+                                        std::tuple{"Ghost Wheel FR", 0.62f, 0.62f, 0.24f},
+                                        std::tuple{"Ghost Wheel RL", -0.62f, -0.55f, 0.28f},
+                                        std::tuple{"Ghost Wheel RR", 0.62f, -0.55f, 0.28f}})
+        part(name, engine::MeshDesc::Cylinder(2 * r, 0.22f), dark, {x, g + r, z}, axisAlongX);
+    part("Ghost Driver", engine::MeshDesc::Box({0.46f, 0.5f, 0.3f}), body, {0, g + 0.7f, -0.2f});
+    part("Ghost Helmet", engine::MeshDesc::Sphere(0.34f), body, {0, g + 1.1f, -0.18f});
 }
 
 }  // namespace
@@ -85,10 +108,7 @@ BuiltGhost BuildGhost(engine::Scene& scene, const PlayerKart& kart, KartGame::Tr
                       engine::Canvas& canvas) {
     BuiltGhost out;
     auto& ghost = scene.CreateObject("Ghost");
-    KartGame::KartSystems::KartModelOptions look;
-    look.groundY = -kart.settings.RestHeight();
-    BuildKartModel(ghost, look);
-    MakeSeeThrough(ghost);
+    BuildGhostModel(ghost, -kart.settings.RestHeight());
     out.ghost = &ghost;
 
     auto& raceObject = scene.CreateObject("Ghost Race");
@@ -118,7 +138,7 @@ engine::Toggle& AddGhostSetting(engine::Scene& scene, engine::GameObject& page, 
     auto& object = scene.CreateObject("ghostenabled", &page);
     auto& toggle = object.AddComponent<engine::Toggle>();
     toggle.layout = layout;
-    toggle.label = "Race against the ghost of your best lap";
+    toggle.label = "Ghost of your best lap";
     object.AddComponent<GhostSettingKeeper>();
     return toggle;
 }

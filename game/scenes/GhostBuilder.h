@@ -1,6 +1,6 @@
 #pragma once
-// The ghost in "SampleScene": a see-through copy of the player's kart (the
-// model only: no body, no collider, no sound) driven by a GhostRace on the
+// The ghost in "SampleScene": a see-through outline of the player's kart
+// (meshes only: no body, no collider, no sound) driven by a GhostRace on the
 // player's kart and racer, the best lap kept beside the track's records, and
 // the split times under the race times, green when ahead, red when behind,
 // for two seconds.
@@ -24,7 +24,7 @@ struct BuiltGhost {
 // How long a split stays up, s of game time.
 inline constexpr float kSplitShownSeconds = 2;
 // Drawn over everything, half see-through.
-inline constexpr float kGhostOpacity = 0.35f;
+inline constexpr float kGhostOpacity = 0.45f;
 
 BuiltGhost BuildGhost(engine::Scene& scene, const PlayerKart& kart, KartGame::Track::TrackManager& manager,
                       engine::Canvas& canvas);

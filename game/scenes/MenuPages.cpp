@@ -117,8 +117,8 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     auto& listening = Choice("listeningselector", &page, -10, "Listening", kListeningOptions);
     listening.gameObject().AddComponent<SaveDropdownValue>(AddedPreferenceKeys::listening);
     m_Out.listeningselector = &listening;
-    m_Out.trackselector = &AddTrackChoice(m_Scene, page, At(480, -190, 280, 34));
-    m_Out.ghostenabled = &AddGhostSetting(m_Scene, page, At(480, -145, 280, 30));
+    m_Out.trackselector = &AddTrackChoice(m_Scene, page, At(460, -190, 240, 34));
+    m_Out.ghostenabled = &AddGhostSetting(m_Scene, page, At(460, -145, 240, 30));
     m_Out.levelselector = &level;
     m_Out.clefdropdown = &clef;
     m_Out.transposition = &transposition;
