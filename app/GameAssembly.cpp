@@ -9,6 +9,8 @@
 #include "engine/render/Window.h"
 #include "engine/render/WindowScreen.h"
 #include "game/scenes/SampleScene.h"
+#include "game/scenes/TrackCatalogue.h"
+#include "game/ui/Preferences.h"
 
 namespace app {
 
@@ -38,6 +40,12 @@ engine::Result<GameAssembly> AssembleGame(engine::Engine& engine, const Options&
     // The data folder and the stored settings before everything that may
     // read them or log: from here on the log file keeps every line.
     if (auto platform = InstallPlatform(engine, options); !platform) return engine::Error{platform.error()};
+    if (options.race.track) {
+        auto track = game::FindTrack(*options.race.track, game::ListTracks());
+        if (!track) return engine::Error{"--track: " + track.error()};
+        // Chosen as in the menu, so the scene the game loads is built on it.
+        Preferences(engine.GetSystem<engine::PreferenceStore>()).Set(AddedPreferenceKeys::track, track->fileName);
+    }
     InstallServices(engine, options, /*windowed=*/!headless);
     // A screenshot plays no sound: its frames come at once, not in real time.
     InstallAudio(engine, /*headless=*/headless || options.screenshot.has_value());

@@ -60,6 +60,8 @@ OptionTable<RaceOptions> MakeTable() {
                           "accelerate,steering,speed,lap,checkpoint)",
                           "a file name", [](const std::string& v, RaceOptions& r) { r.trace = v; }),
         Heading<RaceOptions>("the race's choices, as the player would make them in the menu:"),
+        Name<RaceOptions>("--track", "NAME", "the track: its name or its file's base name (meadow), any case",
+                          "a track name", [](const std::string& v, RaceOptions& r) { r.track = v; }),
         Number<RaceOptions, int>("--level", "L", "level", {0, 6, ""}, "3",
                                  [](int n, RaceOptions& r) { r.choices.level = n; }),
         Takes<RaceOptions>("--clef", "C", "0 treble, 1 bass (or the words)", "treble, bass, 0 or 1", "bass",

@@ -23,6 +23,9 @@ struct RaceOptions {
     // --clef, --transpose, --laps up to kMaxLaps (game/GameRules.h), --tuning, --notes C,F#,Bb
     // with all other toggles off); nothing keeps the stored choice.
     game::RaceChoices choices;
+    // --track NAME: the track raced (its name or its file's base name, any
+    // case), stored as the menu's choice of track is; nothing keeps the stored one.
+    std::optional<std::string> track;
 
     // A headless race gives up after this much game time, s.
     double maxSeconds = 900;

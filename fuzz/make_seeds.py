@@ -150,3 +150,28 @@ sounds = {
 }
 for name, data in sounds.items():
     write("fuzz_sound_file", name, data)
+
+
+# Ghost files, assembled from the format's description (not by the game's
+# writer): whole ones, cut ones, other versions.
+def ghost(name=b"Meadow", step=0.02, lap=35.5, checkpoints=(2, 5), poses=8, version=1, magic=b"NKGHOST\x1a"):
+    out = magic + struct.pack("<HH", version, len(name)) + name + struct.pack("<ff", step, lap)
+    out += struct.pack("<H", len(checkpoints)) + b"".join(struct.pack("<I", c) for c in checkpoints)
+    out += struct.pack("<I", poses)
+    for i in range(poses):
+        out += struct.pack("<7f", i * 1.5, 0.0, -70.0 + i, 1.0, 0.0, 0.0, 0.0)
+    return out
+
+
+ghosts = {
+    "lap": ghost(),
+    "no_checkpoints": ghost(checkpoints=()),
+    "one_pose": ghost(poses=1, checkpoints=(0,)),
+    "version2": ghost(version=2),
+    "cut": ghost()[:-9],
+    "claims_more_poses": ghost()[:-8 * 28 - 4] + struct.pack("<I", 15000) + ghost()[-8 * 28:],
+    "foreign": b"GIF89a" + bytes(20),
+    "empty": b"",
+}
+for name, data in ghosts.items():
+    write("fuzz_ghost_file", name, data)

@@ -34,6 +34,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Controls.h"
+#include "game/ghost/GhostFile.h"
 #include "game/scenes/SampleScene.h"
 
 namespace {
@@ -222,6 +223,38 @@ void BM_SampleScene(benchmark::State& state) {
                   [menuOpen](engine::Scene& s) { StartRacing(s, menuOpen); });
 }
 BENCHMARK(BM_SampleScene)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The ghost of a stored best lap in view: driving up the main straight
+// ahead of the player's kart, 16 units/s from 10 units past the line. The
+// measured frames begin once it is shown; argument 1 draws it, 0 has the
+// setting off (the same scene, the same recording, nothing drawn), so the
+// difference of the two is what drawing the ghost costs.
+void InstallGameWithGhost(engine::Engine& e) {
+    InstallGame(e);
+    game::GhostLap lap;
+    lap.trackName = "Meadow";
+    lap.stepSeconds = e.time().fixedDeltaTime();
+    lap.lapSeconds = 30;
+    for (int i = 0; i < 600; ++i)
+        lap.poses.push_back({{0, 0.5f, 10 + 16 * lap.stepSeconds * static_cast<float>(i)}, glm::quat(1, 0, 0, 0)});
+    const auto file = game::GhostFilePath(e.GetSystem<engine::PersistentDataFolder>().path(), "Meadow");
+    if (auto saved = game::SaveGhost(file, lap); !saved) std::fprintf(stderr, "%s\n", saved.error().c_str());
+}
+
+void BM_GhostInView(benchmark::State& state) {
+    const bool drawn = state.range(0) != 0;
+    MeasureFrames(state, InstallGameWithGhost, game::kSampleScene, /*overlay=*/false, [drawn](engine::Scene& s) {
+        StartRacing(s, /*menuOpen=*/false);
+        const game::SampleSceneObjects& g = *game::SampleSceneOf(s);
+        g.menu.ghostenabled->SetIsOnWithoutNotify(drawn);
+        // Up to the line, where the ghost's lap and the player's begin.
+        for (int i = 0; i < 600 && g.kart.racer->GetCurrentLap() < 1; ++i) s.engine().Step(1.0 / 60);
+        // The ghost shows from the first fixed step after the crossing.
+        for (int i = 0; i < 3; ++i) s.engine().Step(1.0 / 60);
+        if (drawn != g.ghost.ghost->activeSelf()) std::fprintf(stderr, "the ghost is not as it should be\n");
+    });
+}
+BENCHMARK(BM_GhostInView)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // From nothing (the window already open) to the first drawn frame of the
 // menu: the engine, the scene's build (the track file, meshes, colliders),

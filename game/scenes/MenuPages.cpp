@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/scenes/GhostBuilder.h"
+#include "game/scenes/TrackChoiceMenu.h"
 #include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
 #include "game/voice/KeyboardInput.h"
@@ -115,6 +117,8 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     auto& listening = Choice("listeningselector", &page, -10, "Listening", kListeningOptions);
     listening.gameObject().AddComponent<SaveDropdownValue>(AddedPreferenceKeys::listening);
     m_Out.listeningselector = &listening;
+    m_Out.trackselector = &AddTrackChoice(m_Scene, page, At(460, -190, 240, 34));
+    m_Out.ghostenabled = &AddGhostSetting(m_Scene, page, At(460, -145, 240, 30));
     m_Out.levelselector = &level;
     m_Out.clefdropdown = &clef;
     m_Out.transposition = &transposition;

@@ -56,6 +56,10 @@ struct MenuControls {
     engine::Dropdown* lapsdropdown = nullptr;
     // How the voice is heard: 0 "Classic", 1 "Precise" (kept under the key "listening").
     engine::Dropdown* listeningselector = nullptr;
+    // The track (see TrackChoiceMenu.h): choosing one builds the scene afresh on it.
+    engine::Dropdown* trackselector = nullptr;
+    // Whether the ghost of the best lap races along (see GhostBuilder.h).
+    engine::Toggle* ghostenabled = nullptr;
 
     // Shared with the voice component (see LinkVoiceControls).
     engine::InputField* tuning = nullptr;

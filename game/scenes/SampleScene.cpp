@@ -6,6 +6,7 @@
 #include "engine/graphics/WorldText.h"
 #include "engine/physics/Physics.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/TrackCatalogue.h"
 #include "game/track/DirectorTrigger.h"
 #include "game/track/Racer.h"
 #include "game/track/TrackManager.h"
@@ -58,7 +59,7 @@ BuiltTrack BuildNoTrack(engine::Scene& scene, const std::string& error) {
 }
 
 BuiltTrack BuildTrackFromFile(engine::Scene& scene) {
-    auto data = LoadTrackFile(DefaultTrackPath());
+    auto data = LoadTrackFile(ChosenTrackPath(scene.engine()));
     auto line = data ? BuildCentreLine(*data) : engine::Result<CentreLine>(engine::Error{data.error()});
     if (line) return BuildTrack(scene, *data, *line);
     engine::Log::Error("track: " + line.error());
@@ -73,6 +74,7 @@ void LinkScene(SampleSceneObjects& s) {
     voice.tunerreadout = s.hud.tunerreadout;
     voice.microphonestatus = s.hud.microphonestatus;
     s.race.trackManager->lapsdropdown = s.menu.lapsdropdown;
+    s.ghost.race->enabled = s.menu.ghostenabled;
 }
 
 void AddAppServices(engine::Scene& scene) {
@@ -96,6 +98,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     s.race = BuildRace(scene, s.track, s.kart);
     s.hud = BuildRaceHud(scene, s.staff, *s.race.trackManager, *s.kart.racer);
     s.countdown = BuildCountdown(scene, *s.race.trackManager);
+    s.ghost = BuildGhost(scene, s.kart, *s.race.trackManager, *s.hud.canvas);
 
     MenuLinks links;
     links.trebleclef = s.staff.trebleclef;

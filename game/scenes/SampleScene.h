@@ -7,6 +7,7 @@
 // kept in SampleSceneObjects, so the app, the tests and the headless singer
 // reach the scene's objects through one struct instead of finding them by name.
 #include "engine/core/Engine.h"
+#include "game/scenes/GhostBuilder.h"
 #include "game/scenes/MenuPages.h"
 #include "game/scenes/PlayerKartBuilder.h"
 #include "game/scenes/RaceBuilder.h"
@@ -27,6 +28,7 @@ struct SampleSceneObjects {
     RaceHud hud;
     MenuControls menu;
     HighscoreBoard highscores;
+    BuiltGhost ghost;
 };
 
 // Builds the whole scene into `scene` and links its parts. Called by the

@@ -12,9 +12,15 @@ namespace AddedPreferenceKeys {
 // (the strongest spectrum peak and the catalogue's accepted sets), 1 "precise"
 // (the fundamental, within 50 cents of the note in any octave).
 inline constexpr IntPreference listening{"listening", 0};
+// The track raced: its file's base name under assets/tracks/ ("meadow"), or its name in any case.
+inline constexpr StringPreference track{"track", "meadow"};
+// Whether the best lap's ghost races along (1) or not (0).
+inline constexpr FlagPreference ghost{"ghost", true};
 
-inline constexpr std::array<PreferenceKeys::Entry, 1> all = {{
+inline constexpr std::array<PreferenceKeys::Entry, 3> all = {{
     {listening.key, PreferenceKeys::PreferenceType::Int},
+    {track.key, PreferenceKeys::PreferenceType::String},
+    {ghost.key, PreferenceKeys::PreferenceType::Flag},
 }};
 
 }  // namespace AddedPreferenceKeys

@@ -114,6 +114,34 @@ TEST_F(RaceRunTest, ATwoLapRaceFinishesOnEveryLevelAndBothClefs) {
     }
 }
 
+// The other tracks, chosen by --track: the singer finishes on each drill
+// level and on the steering level, where it steers by the track's waypoints;
+// the records are the chosen track's.
+TEST_F(RaceRunTest, ATwoLapRaceFinishesOnEveryTrackOnTheDrillLevelsAndTheSteeringLevel) {
+    for (const char* track : {"ridge", "Harbour"}) {
+        for (int level = 0; level <= 5; ++level) {
+            SCOPED_TRACE(std::string(track) + " level " + std::to_string(level));
+            const std::string data = std::string("data-") + track + std::to_string(level);
+            ExpectFinishedTwoLaps(RunRace(Race({"--track", track, "--level", std::to_string(level), "--seed",
+                                                std::to_string(level + 3)},
+                                               data)));
+            const std::string file = std::string(track) == "ridge" ? "Ridge2.dat" : "Harbour2.dat";
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / data / "BinaryTrackRecordData" / file));
+            EXPECT_FALSE(std::filesystem::exists(folder.path() / data / "BinaryTrackRecordData" / "Meadow2.dat"));
+        }
+    }
+}
+
+TEST_F(RaceRunTest, ATrackThatIsNotThereIsNamedWithTheTracksThereAre) {
+    auto options = app::ParseCommandLine(Race({"--track", "moon"}));
+    ASSERT_TRUE(options.ok()) << options.error();
+    std::FILE* out = std::tmpfile();
+    auto race = app::HeadlessRace::Create(*options, out);
+    std::fclose(out);
+    ASSERT_FALSE(race.ok());
+    EXPECT_EQ(race.error(), "--track: no track is called 'moon' (the tracks: harbour, meadow, ridge)");
+}
+
 TEST_F(RaceRunTest, ATransposedRaceFinishesAndNamesTheSoundingNotes) {
     for (const auto& [level, j] : {std::pair{2, 5}, std::pair{4, 11}, std::pair{5, 3}}) {
         SCOPED_TRACE("level " + std::to_string(level) + " j " + std::to_string(j));
