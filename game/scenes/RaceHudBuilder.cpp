@@ -120,18 +120,25 @@ RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Tr
     follow.watched = staff.tuningpanel;
     follow.shown = &hud.tunerreadout->gameObject();
 
-    hud.raceOver = &Label(scene, canvasObject, "Race Over", {{0.5f, 0.5f}, {0, -40}, {900, 130}}, 64);
+    // One dark panel under the banner and its lines (narrow enough to stay
+    // clear of the staff card), so that they read over
+    // the road's dashes and the finish line whatever the camera sees.
+    const engine::Color panel{0.03f, 0.05f, 0.1f, 0.8f};
+    hud.raceOver = &Label(scene, canvasObject, "Race Over", {{0.5f, 0.5f}, {0, -60}, {560, 100}}, 64);
     hud.raceOver->text = "Finished!";
     hud.raceOver->alignment = engine::Text::Alignment::Centre;
     hud.raceOver->color = {1.0f, 0.85f, 0.1f, 1};
-    auto& hint = Label(scene, hud.raceOver->gameObject(), "Race Over Hint", {{0.5f, 0.5f}, {0, 40}, {900, 40}}, 24);
-    hint.text = "Escape, then \"Restart the race\" to race again";
+    hud.raceOver->background = panel;
+    auto& hint = Label(scene, hud.raceOver->gameObject(), "Race Over Hint", {{0.5f, 0.5f}, {0, 10}, {560, 40}}, 24);
+    hint.text = "Escape, then Restart to race again";
     hint.alignment = engine::Text::Alignment::Centre;
+    hint.background = panel;
     hud.recordNotSaved =
-        &Label(scene, hud.raceOver->gameObject(), "Record Not Saved", {{0.5f, 0.5f}, {0, 80}, {900, 40}}, 24);
+        &Label(scene, hud.raceOver->gameObject(), "Record Not Saved", {{0.5f, 0.5f}, {0, 50}, {560, 40}}, 24);
     hud.recordNotSaved->text = "The new record could not be saved: see the log";
     hud.recordNotSaved->alignment = engine::Text::Alignment::Centre;
     hud.recordNotSaved->color = {1.0f, 0.35f, 0.3f, 1};
+    hud.recordNotSaved->background = panel;
     hud.recordNotSaved->gameObject().SetActive(false);
     hud.raceOver->gameObject().SetActive(false);
     auto& over = canvasObject.AddComponent<ShowWhenRaceOver>();
