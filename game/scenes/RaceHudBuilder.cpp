@@ -111,10 +111,15 @@ RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Tr
                                   {Option::SessionBestLap, Option::SessionBestRace, Option::HistoricalBestLap,
                                    Option::HistoricalBestRace});
 
-    // Just under the staff's corner, centred on the tuner panel (the staff
-    // camera is centred on it), so it scales with the window as the staff does.
-    const glm::vec2 underTheStaff{kStaffViewport.x + kStaffViewport.z * 0.5f, 1 - kStaffViewport.y};
-    hud.tunerreadout = &Label(scene, canvasObject, "tunerreadout", {underTheStaff, {0, 18}, {300, 30}}, 22);
+    // Inside the staff's card under the tuner's bar, centred on it (the staff
+    // camera is centred on the panel), placed by fractions of the screen so
+    // it follows the card at any size.
+    const float cardTop = 1 - (kStaffViewport.y + kStaffViewport.w);
+    const float fromTop = (kStaffCameraY + kStaffCameraHalfHeight - kTunerReadoutY) / (2 * kStaffCameraHalfHeight);
+    const glm::vec2 inTheCard{kStaffViewport.x + kStaffViewport.z * 0.5f, cardTop + fromTop * kStaffViewport.w};
+    hud.tunerreadout = &Label(scene, canvasObject, "tunerreadout", {inTheCard, {0, 0}, {200, 30}}, 22);
+    hud.tunerreadout->alignment = engine::Text::Alignment::Centre;
+    hud.tunerreadout->color = {0.06f, 0.06f, 0.07f, 1};  // the staff's ink, on its paper
     hud.tunerreadout->text = KartGame::KartSystems::TunerReadout(0, 0);
     auto& follow = canvasObject.AddComponent<ShowWhileInStaffView>();
     follow.watched = staff.tuningpanel;

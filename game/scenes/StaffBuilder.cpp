@@ -28,7 +28,13 @@ constexpr float kLineHalfLength = 2.4f;
 constexpr float kClefX = -1.55f;
 constexpr float kNoteX = 0.7f;
 constexpr float kSignX = 0.22f;
-constexpr float kLineThickness = 0.022f;
+// Thick enough that every line covers at least two whole pixels of the card
+// at 720p: thinner, the rasteriser drew some lines one pixel and others two.
+constexpr float kLineThickness = 0.03f;
+// The tuner's bar and signs sit this far below the panel's height (which the
+// menu's layout table sets), so that middle C's notehead and its ledger line
+// stay clear of the marker.
+constexpr float kTunerDrop = -0.32f;
 
 // Objects of the staff, all on its layer.
 GameObject& Make(engine::Scene& scene, std::string name, GameObject* parent = nullptr) {
@@ -131,7 +137,7 @@ void BuildTuner(engine::Scene& scene, BuiltStaff& out) {
     // The grades' marker positions run from 1.22 (very flat) to -0.71 (very
     // sharp). Turned half round, flat lies left and sharp right, as on a tuner.
     GameObject& scale = Make(scene, "Tuner scale", &panel);
-    scale.transform().SetLocalPosition({0.25f, 0, 0});
+    scale.transform().SetLocalPosition({0.25f, kTunerDrop, 0});
     scale.transform().SetLocalRotation(engine::math::Yaw(180));
     GameObject& bar = Make(scene, "Bar", &scale);
     bar.transform().SetLocalPosition({0.25f, 0, 0.03f});
@@ -153,7 +159,7 @@ void BuildTuner(engine::Scene& scene, BuiltStaff& out) {
     out.cylinderindicator = &marker;
     for (auto [glyph, x] : {std::pair{engine::glyphs::kFlat, -1.35f}, std::pair{engine::glyphs::kSharp, 1.35f}}) {
         GameObject& label = Make(scene, "Tuner label", &panel);
-        label.transform().SetLocalPosition({x, 0, 0});
+        label.transform().SetLocalPosition({x, kTunerDrop, 0});
         Glyph(label, glyph, 0.34f);
     }
     out.tuningpanel = &panel;
@@ -198,11 +204,13 @@ BuiltStaff BuildStaff(engine::Scene& scene) {
     BuildTuner(scene, out);
 
     GameObject& cam = Make(scene, "Staff camera");
-    // Looking along +Z at the staff, centred between the tuner panel and the top line.
-    cam.transform().SetPosition({kStaffX, 2.93f, kStaffZ - 10});
+    // Looking along +Z at the staff: from above the top line down past the
+    // tuner, with room under its bar for the read-out (kStaffViewport's
+    // height matches, so a world unit is as many pixels across as up).
+    cam.transform().SetPosition({kStaffX, kStaffCameraY, kStaffZ - 10});
     auto& camera = cam.AddComponent<engine::Camera>();
     camera.projection = engine::Camera::Projection::Orthographic;
-    camera.orthographicSize = 1.55f;
+    camera.orthographicSize = kStaffCameraHalfHeight;
     camera.nearClip = 1;
     camera.farClip = 20;
     camera.viewport = kStaffViewport;

@@ -188,4 +188,26 @@ TEST_F(StaffTest, TheTunerMarkerShowsFlatLeftAndSharpRight) {
     EXPECT_EQ(staff.camera->cullingMask, 1u << game::kStaffLayer);
 }
 
+// The lowest note either staff writes (middle C on its ledger line below the
+// treble staff, the bass staff's lowest) and its ledger line stay clear of
+// the tuner's bar and marker when the tuner is on, and all of it lies inside
+// the card the staff camera draws.
+TEST_F(StaffTest, TheLowestNotesStayClearOfTheTunerBarInsideTheCard) {
+    engine::Transform* bar = nullptr;
+    for (engine::Transform* t : staff.cylinderindicator->transform().parent()->children())
+        if (t->gameObject().name() == "Bar") bar = t;
+    ASSERT_NE(bar, nullptr);
+    // The marker is the tallest part of the tuner: 0.32 high, turned upright.
+    const float tunerTop = staff.cylinderindicator->transform().position().y + 0.32f / 2;
+    const float cardBottom = staff.camera->transform().position().y - staff.camera->orthographicSize;
+    EXPECT_GT(bar->position().y - 0.05f / 2, cardBottom) << "the bar lies in the card";
+    for (Staff which : {Staff::Treble, Staff::Bass}) {
+        SCOPED_TRACE(which == Staff::Treble ? "treble" : "bass");
+        const game::StaffGeometry g = game::FitStaff(which);
+        const float lowest = *std::min_element(ChromaticListsFor(which).sharp.begin(), ChromaticListsFor(which).sharp.end());
+        const float headBottom = lowest - g.step * 1.9f / 2;
+        EXPECT_GT(headBottom - tunerTop, 0.05f) << "note bottom " << headBottom << ", tuner top " << tunerTop;
+    }
+}
+
 }  // namespace

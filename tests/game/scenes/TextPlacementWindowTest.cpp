@@ -120,11 +120,26 @@ TEST_P(TextPlacementWindowTest, NoTextIsCutOrLiesOverAnotherFromTheMenuToTheFini
     g.menu.backToMain->Click();
     Step();
 
+    g.menu.tunerenabled->SetIsOn(true);  // its read-out and signs on the card too
     Tap(SDL_SCANCODE_ESCAPE);
     ASSERT_FALSE(g.menu.metaGame->menuShown());
     Step(60 * 3 + 30);  // the countdown, then half a second of driving
     ASSERT_TRUE(g.race.trackManager->IsRaceRunning());
     ExpectEveryTextReadable("mid-race", World::Race);
+    {
+        // The tuner's read-out is on the staff's card, not over the race.
+        const glm::ivec4 card = g.staff.camera->PixelRect(size);
+        const float top = static_cast<float>(size.y - card.y - card.w), bottom = static_cast<float>(size.y - card.y);
+        bool seen = false;
+        for (const DrawnText& t : ui->drawnTexts())
+            if (t.owner == g.hud.tunerreadout) {
+                seen = true;
+                EXPECT_TRUE(t.rect.x >= card.x && t.rect.x + t.rect.z <= card.x + card.z && t.rect.y >= top &&
+                            t.rect.y + t.rect.w <= bottom)
+                    << Describe(t) << " outside the card " << card.x << "," << top << " " << card.z << "x" << card.w;
+            }
+        EXPECT_TRUE(seen) << "the read-out shows with the tuner";
+    }
     {
         // The microphone line keeps clear of the kart the player steers.
         const engine::Camera& cam = *g.kart.camera;
