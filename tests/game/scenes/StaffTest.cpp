@@ -210,4 +210,33 @@ TEST_F(StaffTest, TheLowestNotesStayClearOfTheTunerBarInsideTheCard) {
     }
 }
 
+// Both staves read at one size: the camera zooms in on the smaller bass staff
+// so that its lines are as far apart on the card as the treble's, with the
+// middle line at the same place and the clef inside the card.
+TEST_F(StaffTest, TheBassStaffIsDrawnTheSizeOfTheTrebleStaff) {
+    struct Seen {
+        float spacing, middle, clefX;
+    };
+    auto seen = [&](Staff which, engine::GameObject* staffObject) {
+        Show(which);
+        const engine::Camera& cam = *staff.camera;
+        const std::vector<float> lines = Lines(staffObject);
+        const float centre = cam.transform().position().y, half = cam.orthographicSize;
+        engine::Transform* clef = nullptr;
+        for (engine::Transform* t : staffObject->transform().children())
+            if (t->gameObject().name().find("clef") != std::string::npos) clef = t;
+        EXPECT_NE(clef, nullptr);
+        // In fractions of the card's half height (and half width for x: the card's shape is fixed).
+        return Seen{(lines[1] - lines[0]) / half, (lines[2] - centre) / half,
+                    clef ? (clef->position().x - cam.transform().position().x) / half : 0};
+    };
+    const Seen treble = seen(Staff::Treble, staff.trebleclef), bass = seen(Staff::Bass, staff.bassclef);
+    EXPECT_NEAR(bass.spacing, treble.spacing, 1e-3f);
+    EXPECT_NEAR(bass.middle, treble.middle, 1e-3f);
+    EXPECT_NEAR(bass.clefX, treble.clefX, 1e-3f);
+    // Back to the treble staff: the camera as it was.
+    seen(Staff::Treble, staff.trebleclef);
+    EXPECT_FLOAT_EQ(staff.camera->orthographicSize, game::kStaffCameraHalfHeight);
+}
+
 }  // namespace

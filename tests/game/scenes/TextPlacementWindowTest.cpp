@@ -121,6 +121,8 @@ TEST_P(TextPlacementWindowTest, NoTextIsCutOrLiesOverAnotherFromTheMenuToTheFini
     Step();
 
     g.menu.tunerenabled->SetIsOn(true);  // its read-out and signs on the card too
+    // The bass staff (the camera zoomed in on it) at the larger size, the treble at the smaller.
+    if (size.y > 720) g.menu.clefdropdown->SetValue(1);
     Tap(SDL_SCANCODE_ESCAPE);
     ASSERT_FALSE(g.menu.metaGame->menuShown());
     Step(60 * 3 + 30);  // the countdown, then half a second of driving
