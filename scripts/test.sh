@@ -23,6 +23,8 @@ run_ctest() {
 }
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     # -a picks a free display number; software GL is what Mesa gives Xvfb.
-    exec xvfb-run -a -s "-screen 0 1280x720x24" bash -c "cd '$root' && ctest --preset '$preset' $*"
+    # -noreset: without it Xvfb resets each time its last client leaves, and a
+    # window test that connects just then finds no display.
+    exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash -c "cd '$root' && ctest --preset '$preset' $*"
 fi
 run_ctest "$@"

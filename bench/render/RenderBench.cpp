@@ -118,9 +118,12 @@ void BuildScene(engine::Scene& s, bool menu) {
 
 // Measures whole frames of the scene `name` that `registerScenes` registers.
 void MeasureFrames(benchmark::State& state, const std::function<void(engine::Engine&)>& registerScenes,
-                   const char* name, bool menu, const std::function<void(engine::Scene&)>& prepare = {}) {
+                   const char* name, bool menu, const std::function<void(engine::Scene&)>& prepare = {},
+                   int width = 1280, int height = 720) {
     engine::render::WindowSettings settings;
     settings.vsync = false;
+    settings.width = width;
+    settings.height = height;
     auto window = engine::render::Window::Open(settings);
     if (!window) {
         state.SkipWithError(window.error().c_str());
@@ -216,13 +219,23 @@ void StartRacing(engine::Scene& s, bool menuOpen) {
     g.staff.notehead->transform().SetPosition({p.x, 2.14f, p.z});  // middle C, with its ledger line
 }
 
-// Argument 0: the race; 1: the same with the pause menu open over it.
+// First argument 0: the race; 1: the same with the pause menu open over it.
+// Second: the window's height, 720 (1280 x 720) or 1080 (1920 x 1080; run
+// under an Xvfb screen that large: xvfb-run -s "-screen 0 1920x1080x24").
 void BM_SampleScene(benchmark::State& state) {
     const bool menuOpen = state.range(0) != 0;
-    MeasureFrames(state, InstallGame, game::kSampleScene, /*overlay=*/false,
-                  [menuOpen](engine::Scene& s) { StartRacing(s, menuOpen); });
+    const int height = static_cast<int>(state.range(1));
+    MeasureFrames(
+        state, InstallGame, game::kSampleScene, /*overlay=*/false,
+        [menuOpen](engine::Scene& s) { StartRacing(s, menuOpen); }, height * 16 / 9, height);
 }
-BENCHMARK(BM_SampleScene)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleScene)
+    ->Args({0, 720})
+    ->Args({1, 720})
+    ->Args({0, 1080})
+    ->Args({1, 1080})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 // The ghost of a stored best lap in view: driving up the main straight
 // ahead of the player's kart, 16 units/s from 10 units past the line. The

@@ -268,6 +268,7 @@ void Renderer::Collect(Scene& scene) {
 void Renderer::Draw(Scene& scene) {
     SDL_GL_MakeCurrent(m_Window.handle(), m_Window.glContext());
     m_Stats = {};
+    m_DrawnTexts.clear();
     const glm::ivec2 screen = m_Window.drawableSize();
     glViewport(0, 0, screen.x, screen.y);
     glDisable(GL_SCISSOR_TEST);
@@ -336,7 +337,7 @@ Renderer::CameraPass Renderer::BeginCamera(const Camera& camera, glm::ivec4 rect
     } else if (camera.clear == Camera::Clear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    CameraPass pass{camera, camera.ViewMatrix(), {}, camera.projection == Camera::Projection::Orthographic, 0};
+    CameraPass pass{camera, camera.ViewMatrix(), {}, camera.projection == Camera::Projection::Orthographic, 0, rect};
     pass.viewProj = camera.ProjectionMatrix(static_cast<float>(rect.z) / static_cast<float>(rect.w)) * pass.view;
     pass.pixelsPerUnitAtDepth1 =
         pass.ortho ? static_cast<float>(rect.w) / (2 * std::max(camera.orthographicSize, 1e-6f))
@@ -414,7 +415,7 @@ void Renderer::DrawTransparent(const CameraPass& pass) {
     glFrontFace(GL_CW);
     DrawMeshes(m_Transparent, pass);
     glDisable(GL_CULL_FACE);
-    DrawTexts(pass.viewProj, pass.camera);
+    DrawTexts(pass.viewProj, pass.camera, pass.rect);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -433,7 +434,7 @@ FontAtlas* Renderer::FontFor(WorldText::Font font) {
     return m_Fonts[i].get();
 }
 
-void Renderer::DrawTexts(const glm::mat4& viewProj, const Camera& camera) {
+void Renderer::DrawTexts(const glm::mat4& viewProj, const Camera& camera, glm::ivec4 viewport) {
     if (m_Texts.empty()) return;
     glUseProgram(m_GlyphProgram);
     glUniform1i(m_gTex, 0);
@@ -476,8 +477,36 @@ void Renderer::DrawTexts(const glm::mat4& viewProj, const Camera& camera) {
         const int count = static_cast<int>(m_TextVertices.size() / 5);
         glDrawArrays(GL_TRIANGLES, 0, count);
         m_Stats.glyphs += count / 6;
+        RecordDrawnText(*text, mvp, lo, hi, viewport);
     }
     glUseProgram(m_Program);
+}
+
+void Renderer::RecordDrawnText(const WorldText& text, const glm::mat4& mvp, glm::vec2 lo, glm::vec2 hi,
+                               glm::ivec4 viewport) {
+    glm::vec2 min(1e30f), max(-1e30f);
+    for (const glm::vec2 corner : {lo, glm::vec2(hi.x, lo.y), hi, glm::vec2(lo.x, hi.y)}) {
+        const glm::vec4 clip = mvp * glm::vec4(corner, 0, 1);
+        // A corner behind the camera has no place on the picture: the text is
+        // not what the player reads there.
+        if (clip.w <= 1e-6f) return;
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::vec2 px = glm::vec2(viewport.x, viewport.y) + (ndc * 0.5f + 0.5f) * glm::vec2(viewport.z, viewport.w);
+        min = glm::min(min, px);
+        max = glm::max(max, px);
+    }
+    const glm::vec2 vpLo(viewport.x, viewport.y), vpHi(viewport.x + viewport.z, viewport.y + viewport.w);
+    // Wholly outside its camera's view: nothing of it was drawn.
+    if (max.x <= vpLo.x || max.y <= vpLo.y || min.x >= vpHi.x || min.y >= vpHi.y) return;
+    const bool cut = min.x < vpLo.x || min.y < vpLo.y || max.x > vpHi.x || max.y > vpHi.y;
+    // Drawable pixels from the bottom left to window pixels from the top left.
+    const glm::ivec2 drawable = m_Window.drawableSize(), win = m_Window.windowSize();
+    const glm::vec2 toWindow = drawable.x > 0 && drawable.y > 0
+                                   ? glm::vec2(win) / glm::vec2(drawable)
+                                   : glm::vec2(1);
+    const float top = (static_cast<float>(drawable.y) - max.y) * toWindow.y;
+    m_DrawnTexts.push_back({text.text, {min.x * toWindow.x, top, (max.x - min.x) * toWindow.x, (max.y - min.y) * toWindow.y},
+                            cut, &text});
 }
 
 Image Renderer::ReadPixels() const {

@@ -19,6 +19,7 @@
 #include "engine/graphics/WorldText.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/Image.h"
+#include "engine/render/DrawnText.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Window.h"
 
@@ -58,6 +59,9 @@ public:
 
     // The frame drawn so far, read back from the GPU (top row first).
     Image ReadPixels() const;
+    // Every world text the last frame drew, once per camera that saw it, with
+    // its place on the window.
+    const std::vector<DrawnText>& drawnTexts() const { return m_DrawnTexts; }
 
 private:
     struct GpuMesh {
@@ -91,6 +95,7 @@ private:
         glm::mat4 viewProj;
         bool ortho;
         float pixelsPerUnitAtDepth1;  // screen pixels one world unit covers at depth 1 (or anywhere, ortho)
+        glm::ivec4 rect;              // the camera's viewport, drawable pixels from the bottom left
     };
     // `picture`: the frame the scene is drawn in (x, y, width, height; drawable pixels).
     void DrawCamera(const Camera& camera, glm::ivec4 picture);
@@ -100,8 +105,10 @@ private:
     void DrawOpaque(const CameraPass& pass);
     void DrawParticles(const CameraPass& pass);
     void DrawTransparent(const CameraPass& pass);
-    void DrawTexts(const glm::mat4& viewProj, const Camera& camera);
+    void DrawTexts(const glm::mat4& viewProj, const Camera& camera, glm::ivec4 viewport);
     FontAtlas* FontFor(WorldText::Font font);
+    // `lo`, `hi`: the ink's bounds in the text's model space.
+    void RecordDrawnText(const WorldText& text, const glm::mat4& mvp, glm::vec2 lo, glm::vec2 hi, glm::ivec4 viewport);
 
     Window& m_Window;
     unsigned m_Program = 0;       // meshes and particles
@@ -122,6 +129,7 @@ private:
     std::vector<const ParticleBurst*> m_Bursts;
     std::vector<const WorldText*> m_Texts;
     std::vector<float> m_TextVertices;
+    std::vector<DrawnText> m_DrawnTexts;
     FrameStats m_Stats;
     bool m_SaidNoCamera = false;
 };

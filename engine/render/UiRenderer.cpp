@@ -1,11 +1,13 @@
 #include "engine/render/UiRenderer.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -120,16 +122,9 @@ UiRenderer::UiRenderer(Window& window) : m_Window(window) {
     colors[ImGuiCol_PopupBg].w = 1.0f;
     ImGui::GetStyle().WindowRounding = 0;
     ImGui::GetStyle().FrameRounding = 4;
-    if (FILE* f = std::fopen(kUiFont, "rb")) {
-        std::fclose(f);
-        io.Fonts->AddFontFromFileTTF(kUiFont, kFontPixels, nullptr, kUiGlyphs);
-        m_BaseFontSize = kFontPixels;
-        m_LargeFont = io.Fonts->AddFontFromFileTTF(kUiFont, kLargeFontPixels, nullptr, kLargeGlyphs);
-    } else {
-        io.Fonts->AddFontDefault();
-    }
     SDL_GL_MakeCurrent(window.handle(), window.glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    MakeFonts(UiLayout::UiScale(glm::vec2(window.windowSize())));
     m_ListenerId = window.AddListener([this](const SDL_Event& e) { return HandleEvent(e); });
     if (previous) ImGui::SetCurrentContext(previous);
 }
@@ -141,6 +136,31 @@ UiRenderer::~UiRenderer() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(m_Context);
     if (m_Clipboard) SDL_free(m_Clipboard);
+}
+
+void UiRenderer::MakeFonts(float scale) {
+    ImGuiIO& io = ImGui::GetIO();
+    static const ImGuiStyle kStyle = ImGui::GetStyle();  // as set up above, at scale 1
+    ImGui::GetStyle() = kStyle;
+    ImGui::GetStyle().ScaleAllSizes(scale);
+    io.Fonts->Clear();
+    m_LargeFont = nullptr;
+    if (FILE* f = std::fopen(kUiFont, "rb")) {
+        std::fclose(f);
+        m_BaseFontSize = std::round(kFontPixels * scale);
+        io.Fonts->AddFontFromFileTTF(kUiFont, m_BaseFontSize, nullptr, kUiGlyphs);
+        m_LargeFont = io.Fonts->AddFontFromFileTTF(kUiFont, std::round(kLargeFontPixels * scale), nullptr, kLargeGlyphs);
+    } else {
+        io.Fonts->AddFontDefault();
+        m_BaseFontSize = 13;
+    }
+    // The first atlas is uploaded with the backend's other objects at the
+    // first frame; a new one replaces the old at once.
+    if (m_Scale > 0) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    m_Scale = scale;
 }
 
 bool UiRenderer::HandleEvent(const SDL_Event& e) {
@@ -173,16 +193,12 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
             // Outside a text field, Tab walks through every control (ImGui's own
             // Tab stops at text fields only) and Enter chooses, like Space.
             const bool navKey = !m_Typing && (sc == SDL_SCANCODE_TAB || sc == SDL_SCANCODE_RETURN);
-            if (navKey && !e.key.repeat) {
-                if (sc == SDL_SCANCODE_RETURN) {
-                    SetNavInput(ImGuiNavInput_Activate, down);
-                } else if (down) {
-                    SetNavInput((mod & KMOD_SHIFT) ? ImGuiNavInput_KeyUp_ : ImGuiNavInput_KeyDown_, true);
-                } else {
-                    SetNavInput(ImGuiNavInput_KeyUp_, false);
-                    SetNavInput(ImGuiNavInput_KeyDown_, false);
-                }
+            if (navKey && sc == SDL_SCANCODE_TAB && down) {
+                // In reading order (see m_Focusables), not by position as ImGui's own moves go.
+                m_TabSteps += (mod & KMOD_SHIFT) ? -1 : 1;
+                m_NavRequested = true;
             }
+            if (navKey && !e.key.repeat && sc == SDL_SCANCODE_RETURN) SetNavInput(ImGuiNavInput_Activate, down);
             if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown) && !(navKey && down && sc == SDL_SCANCODE_TAB))
                 io.KeysDown[sc] = down;
             io.KeyShift = (mod & KMOD_SHIFT) != 0;
@@ -259,6 +275,12 @@ void UiRenderer::Draw(Scene& scene) {
         if (navDown(stick)) io.NavInputs[dpad] = 1.0f;
     m_NavPressed = {};
 
+    // Controls are laid out in the picture's frame (the whole window unless a
+    // fixed picture size is shown with bars).
+    const glm::ivec4 picture = m_Window.pictureRectInWindow();
+    const glm::vec2 screen(static_cast<float>(picture.z), static_cast<float>(picture.w));
+    if (const float scale = UiLayout::UiScale(screen); scale != m_Scale) MakeFonts(scale);
+
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 
@@ -272,13 +294,27 @@ void UiRenderer::Draw(Scene& scene) {
     for (std::size_t i = 1; i < m_Canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && m_Canvases[j - 1]->sortOrder > m_Canvases[j]->sortOrder; --j)
             std::swap(m_Canvases[j - 1], m_Canvases[j]);
+    // The focus wanted this frame: Tab's next control, or the first one of a
+    // page that has just opened (nothing focused among last frame's controls).
+    // Never while a list is open or a field is being typed in: they keep it.
+    m_FocusRequest = nullptr;
+    if (!m_Focusables.empty() && !m_OpenDropdown && !m_Typing) {
+        const auto n = static_cast<int>(m_Focusables.size());
+        const auto found = std::find(m_Focusables.begin(), m_Focusables.end(), m_Focused);
+        if (m_TabSteps != 0) {
+            const int from = found == m_Focusables.end() ? (m_TabSteps > 0 ? -1 : n) : static_cast<int>(found - m_Focusables.begin());
+            m_FocusRequest = m_Focusables[static_cast<std::size_t>((((from + m_TabSteps) % n) + n) % n)];
+        } else if (found == m_Focusables.end()) {
+            m_FocusRequest = m_Focusables.front();
+        }
+    }
+    m_TabSteps = 0;
+    m_FocusedNow = nullptr;
+    m_NextFocusables.clear();
     m_OptionRects.clear();
+    m_DrawnTexts.clear();
     m_OpenDropdown = nullptr;
-    // Controls are laid out in the picture's frame (the whole window unless a
-    // fixed picture size is shown with bars).
-    const glm::ivec4 picture = m_Window.pictureRectInWindow();
     m_PictureOrigin = {static_cast<float>(picture.x), static_cast<float>(picture.y)};
-    const glm::vec2 screen(static_cast<float>(picture.z), static_cast<float>(picture.w));
     // ImGui puts a new window made with NoBringToFrontOnFocus (every canvas's)
     // under all the windows there are, and never moves it: so the canvases
     // are begun from the highest sort order down, and of those that first
@@ -286,6 +322,8 @@ void UiRenderer::Draw(Scene& scene) {
     // under the others; in the game a later canvas is always a lower one.)
     for (auto it = m_Canvases.rbegin(); it != m_Canvases.rend(); ++it) DrawCanvas(**it, screen);
     if (m_Overlay) DrawOverlay(frameSeconds);
+    std::swap(m_Focusables, m_NextFocusables);
+    m_Focused = m_FocusedNow;
 
     ImGui::Render();
     glViewport(0, 0, drawable.x, drawable.y);
@@ -329,14 +367,17 @@ void UiRenderer::DrawCanvas(const Canvas& canvas, glm::vec2 screen) {
     ImGui::PopStyleVar(2);
     if (open && canvas.background.a > 0)
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), ToImColor(canvas.background));
+    // Canvases are drawn from the top down: the first with controls to work is the one Tab walks.
+    m_CollectingFocusables = m_NextFocusables.empty();
     // Copy first: a click may switch pages, which changes what is active.
     if (open)
         for (std::size_t i = 0; i < m_Controls.size(); ++i) DrawControl(*m_Controls[i], screen);
+    m_CollectingFocusables = false;
     ImGui::End();
 }
 
 void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
-    glm::vec4 rect = control.layout.RectOn(screen);
+    glm::vec4 rect = control.layout.RectOn(screen, m_Scale);
     rect.x += m_PictureOrigin.x;
     rect.y += m_PictureOrigin.y;
     char name[40];
@@ -351,20 +392,43 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         return;
     }
     const char* label = control.label.empty() ? "##c" : control.label.c_str();
+    auto itemBounds = [] {
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        return glm::vec4(lo.x, lo.y, hi.x, hi.y);
+    };
+    const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::BeginDisabled(!control.interactable);
     if (auto* text = dynamic_cast<Text*>(&control)) {
-        DrawRichText(*text);
+        if (text->background.a > 0)
+            ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(rect.x, rect.y), ImVec2(rect.x + rect.z, rect.y + rect.w),
+                                                      ToImColor(text->background));
+        const glm::vec4 ink = DrawRichText(*text);
+        if (!text->text.empty() && ink.z > ink.x) Record(control, text->text, ink, rect);
     } else if (auto* button = dynamic_cast<Button*>(&control)) {
         if (ImGui::Button(label, ImVec2(rect.z, rect.w))) button->Click();
+        // The caption is centred; wider than the button, ImGui clips it.
+        const ImVec2 size = ImGui::CalcTextSize(label, nullptr, true);
+        const glm::vec2 centre(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f);
+        Record(control, control.label,
+               {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, centre.x + size.x * 0.5f, centre.y + size.y * 0.5f},
+               rect, size.x > rect.z - 2 * style.FramePadding.x);
     } else if (auto* toggle = dynamic_cast<Toggle*>(&control)) {
         bool on = toggle->isOn();
         if (ImGui::Checkbox(label, &on)) toggle->SetIsOn(on);
+        Record(control, control.label, itemBounds(), rect);
     } else if (auto* dropdown = dynamic_cast<Dropdown*>(&control)) {
         const int value = dropdown->value();
         const char* shown =
             value >= 0 && value < static_cast<int>(dropdown->options.size()) ? dropdown->options[value].c_str() : "";
-        ImGui::SetNextItemWidth(control.label.empty() ? rect.z : rect.z * 0.6f);
-        if (ImGui::BeginCombo(label, shown)) {
+        const float frameWidth = control.label.empty() ? rect.z : rect.z * 0.6f;
+        ImGui::SetNextItemWidth(frameWidth);
+        const bool open = ImGui::BeginCombo(label, shown);
+        {
+            // The chosen option is clipped before the arrow when it is too long.
+            const float room = frameWidth - ImGui::GetFrameHeight() - 2 * style.FramePadding.x;
+            Record(control, shown, itemBounds(), rect, ImGui::CalcTextSize(shown).x > room);
+        }
+        if (open) {
             m_OpenDropdown = dropdown;
             for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i) {
                 ImGui::PushID(i);
@@ -387,6 +451,8 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         m_EditBuffer = field->text();
         ImGui::SetNextItemWidth(control.label.empty() ? rect.z : rect.z * 0.6f);
         const bool changed = ImGui::InputTextWithHint(label, field->placeholder.c_str(), &m_EditBuffer, tf, filter);
+        Record(control, control.label.empty() ? std::string_view(field->placeholder) : std::string_view(control.label),
+               itemBounds(), rect);
         if (changed) {
             if (field->characterLimit > 0 && static_cast<int>(m_EditBuffer.size()) > field->characterLimit)
                 m_EditBuffer.resize(field->characterLimit);
@@ -395,18 +461,42 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         if (ImGui::IsItemDeactivated()) field->EndEdit();
     }
     ImGui::EndDisabled();
+    if (!dynamic_cast<Text*>(&control) && control.interactable) {
+        if (m_CollectingFocusables) m_NextFocusables.push_back(&control);
+        if (&control == m_FocusRequest) {
+            ImGuiWindow* here = ImGui::GetCurrentWindow();
+            ImGui::FocusWindow(here);
+            ImGui::SetFocusID(ImGui::GetItemID(), here);
+            // Shown as the keyboard's focus, as after an arrow press.
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            g.NavDisableHighlight = false;
+            g.NavDisableMouseHover = true;
+        }
+        if (ImGui::IsItemFocused() || &control == m_FocusRequest) m_FocusedNow = &control;
+    }
     ImGui::EndChild();
 }
 
-void UiRenderer::DrawRichText(const Text& text) {
+void UiRenderer::Record(const UiControl& control, std::string_view text, glm::vec4 bounds, glm::vec4 box, bool cut) {
+    if (text.empty()) return;
+    // A little slack: ImGui rounds item rectangles to whole pixels.
+    constexpr float kSlack = 1;
+    cut = cut || bounds.x < box.x - kSlack || bounds.y < box.y - kSlack || bounds.z > box.x + box.z + kSlack ||
+          bounds.w > box.y + box.w + kSlack;
+    m_DrawnTexts.push_back({text, {bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y}, cut, &control});
+}
+
+glm::vec4 UiRenderer::DrawRichText(const Text& text) {
     ImGui::PushTextWrapPos(0);
+    glm::vec4 ink(0);
     if (text.richText) {
         ParseRichText(text.text, text.color, text.fontSize, m_Runs);
-        DrawRuns(m_Runs);
+        ink = DrawRuns(m_Runs);
     } else {
-        const bool large = m_LargeFont && text.fontSize >= 2 * m_BaseFontSize && IsPrintableAscii(text.text);
+        const float pixels = text.fontSize * m_Scale;
+        const bool large = m_LargeFont && pixels >= 2 * m_BaseFontSize && IsPrintableAscii(text.text);
         if (large) ImGui::PushFont(m_LargeFont);
-        ImGui::SetWindowFontScale(text.fontSize / (large ? kLargeFontPixels : m_BaseFontSize));
+        ImGui::SetWindowFontScale(pixels / (large ? m_LargeFont->FontSize : m_BaseFontSize));
         const char* begin = text.text.c_str();
         const char* end = begin + text.text.size();
         if (text.alignment == Text::Alignment::Centre) {
@@ -416,16 +506,20 @@ void UiRenderer::DrawRichText(const Text& text) {
         }
         ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(text.color));
         ImGui::TextUnformatted(begin, end);
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        ink = {lo.x, lo.y, hi.x, hi.y};
         ImGui::PopStyleColor();
         if (large) ImGui::PopFont();
     }
     ImGui::PopTextWrapPos();
+    return ink;
 }
 
 // Runs follow each other on a line; a break starts the next line (an empty
 // line still takes its height).
-void UiRenderer::DrawRuns(const std::vector<TextRun>& runs) {
+glm::vec4 UiRenderer::DrawRuns(const std::vector<TextRun>& runs) {
     bool lineStarted = false;
+    glm::vec4 ink(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     for (const TextRun& run : runs) {
         if (run.lineBreak) {
             if (!lineStarted) ImGui::NewLine();
@@ -433,12 +527,15 @@ void UiRenderer::DrawRuns(const std::vector<TextRun>& runs) {
             continue;
         }
         if (lineStarted) ImGui::SameLine(0, 0);
-        ImGui::SetWindowFontScale(run.fontSize / m_BaseFontSize);
+        ImGui::SetWindowFontScale(run.fontSize * m_Scale / m_BaseFontSize);
         ImGui::PushStyleColor(ImGuiCol_Text, ToImColor(run.color));
         ImGui::TextUnformatted(run.text.data(), run.text.data() + run.text.size());
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        ink = {std::min(ink.x, lo.x), std::min(ink.y, lo.y), std::max(ink.z, hi.x), std::max(ink.w, hi.y)};
         ImGui::PopStyleColor();
         lineStarted = true;
     }
+    return ink.z >= ink.x ? ink : glm::vec4(0);
 }
 
 void UiRenderer::DrawOverlay(float frameSeconds) {

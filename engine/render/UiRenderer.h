@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/System.h"
+#include "engine/render/DrawnText.h"
 #include "engine/render/RichText.h"
 #include "engine/render/Window.h"
 
@@ -50,6 +51,12 @@ public:
     // pixels (x, y, width, height from the top left); empty when none is open.
     const std::vector<glm::vec4>& openOptionRects() const { return m_OptionRects; }
     const Dropdown* openDropdown() const { return m_OpenDropdown; }
+    // The control the keyboard works in the last frame, or null.
+    const UiControl* focusedControl() const { return m_Focused; }
+    // Every text the last frame drew: labels, and the captions and values of
+    // buttons, toggles, dropdowns and fields (their whole box: the caption is
+    // read with it), in window pixels.
+    const std::vector<DrawnText>& drawnTexts() const { return m_DrawnTexts; }
 
 private:
     bool HandleEvent(const SDL_Event& e);
@@ -58,8 +65,11 @@ private:
     void DrawCanvas(const Canvas& canvas, glm::vec2 screen);
     void DrawControl(UiControl& control, glm::vec2 screen);
     glm::vec2 m_PictureOrigin{0, 0};  // window coordinates of the picture's top left
-    void DrawRichText(const Text& text);
-    void DrawRuns(const std::vector<TextRun>& runs);
+    // Both return the ink's bounds (min x, min y, max x, max y), in window pixels.
+    glm::vec4 DrawRichText(const Text& text);
+    glm::vec4 DrawRuns(const std::vector<TextRun>& runs);
+    // Records what a control drew inside its box `box` (x, y, width, height).
+    void Record(const UiControl& control, std::string_view text, glm::vec4 bounds, glm::vec4 box, bool cut = false);
     void DrawOverlay(float frameSeconds);
 
     Window& m_Window;
@@ -68,6 +78,10 @@ private:
     bool m_Overlay = false;
     bool m_Typing = false;
     float m_BaseFontSize = 13;
+    // The UI's scale the fonts were last made for (UiLayout::UiScale); the
+    // fonts are remade at the scaled size, never stretched.
+    float m_Scale = 0;
+    void MakeFonts(float scale);
     // Rasterised at kLargeFontPixels for text of twice the base size and more:
     // the base font scaled up eight times is a blur.
     ImFont* m_LargeFont = nullptr;
@@ -82,11 +96,22 @@ private:
     std::array<bool, 28> m_NavHeld{};
     std::array<bool, 28> m_NavPressed{};
     bool m_NavRequested = false;  // a navigation key or button is in use this frame
+    // Tab walks the controls of the topmost canvas that has any, in the order
+    // they are drawn (the scene's order, which the menus build in reading
+    // order); a page that opens has its first control focused. The lists are
+    // last frame's; their pointers are only compared, never followed.
+    int m_TabSteps = 0;
+    std::vector<const UiControl*> m_Focusables, m_NextFocusables;
+    const UiControl* m_Focused = nullptr;       // the control with the keyboard focus last frame
+    const UiControl* m_FocusedNow = nullptr;    // being found this frame
+    const UiControl* m_FocusRequest = nullptr;  // to be given the focus this frame
+    bool m_CollectingFocusables = false;
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;
     std::vector<UiControl*> m_Controls;
     std::vector<glm::vec4> m_OptionRects;
+    std::vector<DrawnText> m_DrawnTexts;
     const Dropdown* m_OpenDropdown = nullptr;
     std::string m_EditBuffer;
     std::array<float, 120> m_FrameTimes{};

@@ -135,11 +135,32 @@ void Window::PumpEvents() {
         for (auto& entry : m_Listeners)
             if (entry.listener(e)) break;
     }
+    if (m_FullscreenCheck > 0 && --m_FullscreenCheck == 0) CheckFullscreenGranted();
 }
 
 void Window::SetFullscreen(bool on) {
     // Desktop fullscreen: no mode switch, so alt-tab and screenshots keep working.
-    if (SDL_SetWindowFullscreen(m_Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m_Fullscreen = on;
+    if (SDL_SetWindowFullscreen(m_Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        if (on) Log::Warning(SdlError("window: full screen is not available, the game stays in a window"));
+        return;
+    }
+    m_Fullscreen = on;
+    m_FullscreenCheck = on ? kFullscreenSettleFrames : 0;
+}
+
+void Window::CheckFullscreenGranted() {
+    if (!m_Fullscreen) return;
+    SDL_Rect screen{};
+    const int display = SDL_GetWindowDisplayIndex(m_Window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return;
+    const glm::ivec2 size = windowSize();
+    if (size.x >= screen.w && size.y >= screen.h) return;
+    // Without a window manager SDL takes the request and nothing happens:
+    // the window keeps its size, and so must the picture.
+    SDL_SetWindowFullscreen(m_Window, 0);
+    m_Fullscreen = false;
+    Log::Warning("window: full screen was not granted (no window manager took it); the game stays in a " +
+                 std::to_string(size.x) + "x" + std::to_string(size.y) + " window, F11 tries again");
 }
 
 void Window::Present() { SDL_GL_SwapWindow(m_Window); }

@@ -57,8 +57,13 @@ public:
     void PumpEvents();
     bool closeRequested() const { return m_CloseRequested; }
 
+    // Where full screen cannot be had (SDL refuses, or no window manager
+    // gives the window the screen within kFullscreenSettleFrames event
+    // pumps), the window stays as it was, says so in one line, and
+    // fullscreen() is false again: the game draws to the size it really has.
     void SetFullscreen(bool on);
     bool fullscreen() const { return m_Fullscreen; }
+    static constexpr int kFullscreenSettleFrames = 30;
     // A picture of this size (pixels; zero: the whole window) is shown in a
     // frame of its aspect, scaled to fit, with black bars where the window's
     // shape differs. The scene and the UI are laid out in the frame.
@@ -78,6 +83,8 @@ private:
     bool m_Controllers = false;
     bool m_CloseRequested = false;
     bool m_Fullscreen = false;
+    int m_FullscreenCheck = 0;  // pumps left before the full-screen request is checked
+    void CheckFullscreenGranted();
     glm::ivec2 m_PictureSize{0, 0};
     struct Entry {
         int id;

@@ -14,19 +14,33 @@
 
 namespace engine {
 
-// Where a control sits on the screen, in pixels, so that it survives resizing:
-// the anchor is a point given as a fraction of the screen (0,0 top left, 1,1
+// Where a control sits on the screen, so that it survives resizing: the
+// anchor is a point given as a fraction of the screen (0,0 top left, 1,1
 // bottom right); `position` is the offset of the control's centre from it;
-// `size` is its width and height.
+// `size` is its width and height. Offsets and sizes are pixels of the
+// reference screen, 1280 x 720; on another screen they are scaled by
+// UiScale, so that a menu fills a 4K screen as it fills a 720p one.
 struct UiLayout {
     glm::vec2 anchor{0.5f, 0.5f};
     glm::vec2 position{0.0f, 0.0f};
     glm::vec2 size{160.0f, 32.0f};
 
     // The rectangle (x, y, width, height) on a screen of this size.
-    glm::vec4 RectOn(glm::vec2 screen) const {
-        glm::vec2 centre = anchor * screen + position;
-        return {centre - size * 0.5f, size};
+    glm::vec4 RectOn(glm::vec2 screen) const { return RectOn(screen, UiScale(screen)); }
+    glm::vec4 RectOn(glm::vec2 screen, float scale) const {
+        glm::vec2 centre = anchor * screen + position * scale;
+        return {centre - size * scale * 0.5f, size * scale};
+    }
+
+    static constexpr glm::vec2 kReferenceScreen{1280.0f, 720.0f};
+    // How much larger than on the reference screen everything is drawn: by
+    // the height, unless the screen is narrower than the reference's shape.
+    // Never smaller: text under 18 px stops reading, so a small window shows
+    // the reference size (as a window always did) rather than shrinking it.
+    static float UiScale(glm::vec2 screen) {
+        const glm::vec2 ratio = screen / kReferenceScreen;
+        const float scale = ratio.x < ratio.y ? ratio.x : ratio.y;
+        return scale > 1 ? scale : 1;
     }
 };
 
@@ -59,6 +73,9 @@ public:
     // Across the control's rectangle; Centre centres the block of plain text
     // (its widest line), as a big countdown number wants. Rich text stays left.
     Alignment alignment = Alignment::Left;
+    // Painted over the control's rectangle under the text; transparent by
+    // default. A banner over the moving race reads on it whatever lies behind.
+    Color background{0, 0, 0, 0};
 
     void SetText(std::string value) { text = std::move(value); }
 };

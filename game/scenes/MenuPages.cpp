@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/scenes/GhostBuilder.h"
+#include "game/scenes/MenuColumn.h"
 #include "game/scenes/TrackChoiceMenu.h"
 #include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
@@ -10,15 +11,16 @@
 
 namespace game {
 
-// What each level drills (the notes of its pool), so the player can choose by name.
+// What each level drills (the notes of its pool), so the player can choose by
+// name; numbered as `--level` and the stored setting count them.
 const std::array<const char*, 7> kLevelOptions = {
-    "1: C D E F G (slow)",
-    "2: B\u266D C D E\u266D F, with flats (slow)",
-    "3: C D E F G A B, all white notes",
-    "4: B\u266D C D E\u266D F G A, with flats",
-    "5: all twelve notes, sharps and flats (fast)",
-    "6: steering (2 semitones up: left, 2 down: right)",
-    "7: custom, the notes ticked in Settings",
+    "0: C D E F G (slow)",
+    "1: B\u266D C D E\u266D F, with flats (slow)",
+    "2: C D E F G A B, all white notes",
+    "3: B\u266D C D E\u266D F G A, with flats",
+    "4: all twelve notes, sharps and flats (fast)",
+    "5: steering (2 semitones up: left, 2 down: right)",
+    "6: custom, the notes ticked in Settings",
 };
 const std::array<const char*, 2> kClefOptions = {"Treble clef", "Bass clef"};
 // The sounding note lies this many semitones above the written one.
@@ -46,7 +48,8 @@ namespace {
 const std::array<const char*, 12> kNoteNames = {"C",  "C\u266F", "D",  "E\u266D", "E",  "F",
                                                 "F\u266F", "G", "A\u266D", "A", "B\u266D", "B"};
 
-// Controls are placed from the centre of the screen, in pixels at 1280 x 720.
+// Controls not in a column are placed from the centre of the screen, in
+// pixels of the reference screen (1280 x 720).
 engine::UiLayout At(float x, float y, float width, float height) {
     engine::UiLayout l;
     l.anchor = {0.5f, 0.5f};
@@ -54,6 +57,68 @@ engine::UiLayout At(float x, float y, float width, float height) {
     l.size = {width, height};
     return l;
 }
+
+// The custom level with no note ticked (as it starts) would show an empty
+// staff and a kart that never moves: the menu says so, and where to tick.
+class EmptyCustomLevelNotice : public engine::Component {
+public:
+    const engine::Dropdown* level = nullptr;
+    std::array<const engine::Toggle*, 12> notes{};
+    engine::GameObject* notice = nullptr;
+
+protected:
+    void Update() override {
+        if (!level || !notice) return;
+        bool anyTicked = false;
+        for (const engine::Toggle* note : notes) anyTicked = anyTicked || (note && note->isOn());
+        const bool show = level->value() == KartGame::KartSystems::kCustomLevel && !anyTicked;
+        if (notice->activeSelf() != show) notice->SetActive(show);
+    }
+};
+
+// The start menu and the pause menu are one page, the menu's first (it opens
+// on it every time): before the first race the title, Play and the race's
+// options; once the race has begun Resume, Restart, Settings and Quit, with
+// how to get back. The buttons are the same objects in both.
+class StartOrPauseMenu : public engine::Component {
+public:
+    const KartGame::UI::MetaGameController* metaGame = nullptr;
+    engine::Text* title = nullptr;
+    engine::Text* subtitle = nullptr;
+    engine::Text* keys = nullptr;
+    engine::GameObject* raceOptions = nullptr;
+    engine::Button* play = nullptr;
+    engine::Button* restart = nullptr;
+    engine::Button* settings = nullptr;
+    engine::Button* quit = nullptr;
+
+protected:
+    void OnEnable() override { Show(); }
+    void Update() override { Show(); }
+
+private:
+    void Show() {
+        const bool start = !metaGame || metaGame->firstTime();
+        if (start == m_Start) return;
+        m_Start = start;
+        if (raceOptions) raceOptions->SetActive(start);
+        if (restart) restart->gameObject().SetActive(!start);
+        if (subtitle) subtitle->gameObject().SetActive(start);
+        if (title) title->SetText(start ? "notekart" : "Paused");
+        if (play) {
+            play->label = start ? "Play" : "Resume";
+            play->layout = start ? At(0, -205, 360, 52) : At(0, -150, 360, 52);
+        }
+        if (settings) settings->layout = start ? At(-140, 240, 270, 42) : At(0, -38, 360, 44);
+        if (quit) quit->layout = start ? At(140, 240, 270, 42) : At(0, 18, 360, 44);
+        if (keys)
+            keys->SetText(start ? "Tab or arrows move, Space or Enter chooses (a controller's d-pad and A too); "
+                                  "Escape or Start pauses the race."
+                                : "Escape or Start: back to the race. Restart: a new race from the start menu, "
+                                  "where the level and laps are chosen.");
+    }
+    int m_Start = -1;
+};
 
 class MenuBuilder {
 public:
@@ -76,9 +141,9 @@ public:
         return t;
     }
     template <class Options>
-    engine::Dropdown& Choice(const char* name, engine::GameObject* parent, float y, const char* label,
+    engine::Dropdown& Choice(const char* name, engine::GameObject* parent, MenuColumn& column, const char* label,
                              const Options& options) {
-        auto& d = Add<engine::Dropdown>(name, parent, At(0, y, 620, 34), label);
+        auto& d = Add<engine::Dropdown>(name, parent, column.Next(34), label);
         for (const auto& o : options) d.options.emplace_back(o);
         return d;
     }
@@ -87,96 +152,136 @@ public:
     void MainPage(engine::GameObject& page);
     void SettingsPage(engine::GameObject& page);
     void ProgressColumn(engine::GameObject& page);
+    StartOrPauseMenu* modes() const { return m_Modes; }
 
 private:
+    StartOrPauseMenu* m_Modes = nullptr;
+
+public:
+    EmptyCustomLevelNotice* m_Notice = nullptr;
     engine::Scene& m_Scene;
     MenuControls& m_Out;
 };
 
 void MenuBuilder::MainPage(engine::GameObject& page) {
-    Label("Title", &page, At(0, -290, 620, 44), "notekart", 36);
-    Label("Subtitle", &page, At(0, -245, 620, 30), "Sing or play the note on the staff: the kart drives while it sounds.");
+    // Built in reading order, which is the order Tab walks.
+    auto& title = Label("Title", &page, At(0, -305, 700, 52), "notekart", 36);
+    title.alignment = engine::Text::Alignment::Centre;
+    // On a panel of its own: the gantry's name behind it would show through the backdrop.
+    title.background = {0.03f, 0.05f, 0.1f, 0.95f};
+    auto& subtitle = Label("Subtitle", &page, At(0, -262, 700, 28),
+                           "Sing or play the note on the staff: the kart drives while it sounds.");
+    subtitle.alignment = engine::Text::Alignment::Centre;
+    m_Out.resume = &Add<engine::Button>("menutoggler", &page, At(0, -205, 360, 52), "Play");
+    m_Out.restart = &Add<engine::Button>("resetter", &page, At(0, -94, 360, 44), "Restart");
+
+    // The race's options, one row each, top down; a builder adding another
+    // takes the next row of `options`.
+    auto& optionsGroup = Group("Race Options", &page);
+    MenuColumn options(0, -160, 680, 8);
     // Each dropdown carries its own keeper; they sit on the page that is shown
     // at scene load, so their stored values are back before the first frame.
-    auto& level = Choice("levelselector", &page, -190, "Level", kLevelOptions);
+    auto& level = Choice("levelselector", &optionsGroup, options, "Level", kLevelOptions);
     level.gameObject().AddComponent<SaveDropdownValue>();
-    auto& clef = Choice("clefdropdown", &page, -145, "Staff", kClefOptions);
+    auto& clef = Choice("clefdropdown", &optionsGroup, options, "Staff", kClefOptions);
     clef.gameObject().AddComponent<SaveDropdownValue2>();
-    auto& transposition = Choice("dropdown", &page, -100, "Transposition", kTranspositionOptions);
+    auto& transposition = Choice("dropdown", &optionsGroup, options, "Transposition", kTranspositionOptions);
     transposition.gameObject().AddComponent<SaveDropdownValue3>();
     std::vector<std::string> laps;
     for (int option = 0; option < KartGame::KartSystems::kMaxLaps; ++option) {
         const int n = KartGame::KartSystems::LapsOfOption(option);
         laps.push_back(std::to_string(n) + (n == 1 ? " lap" : " laps"));
     }
-    auto& lapCount = Choice("lapsdropdown", &page, -55, "Race length", laps);
+    auto& lapCount = Choice("lapsdropdown", &optionsGroup, options, "Race length", laps);
     lapCount.gameObject().AddComponent<SaveDropdownValue4>();
+    m_Out.trackselector = &AddTrackChoice(m_Scene, optionsGroup, options.Next(34));
+    m_Out.ghostenabled = &AddGhostSetting(m_Scene, optionsGroup, options.Next(30));
     // Here rather than on the settings page: the page is hidden at load, and a
     // keeper on a hidden page would restore the choice only once it is opened,
     // while the voice reads the dropdown from the first pitch check on.
-    auto& listening = Choice("listeningselector", &page, -10, "Listening", kListeningOptions);
+    auto& listening = Choice("listeningselector", &optionsGroup, options, "Listening", kListeningOptions);
     listening.gameObject().AddComponent<SaveDropdownValue>(AddedPreferenceKeys::listening);
+    Label("Any Octave", &optionsGroup, options.Next(24), "Any octave counts: sing each note where it suits your voice.",
+          16);
+    auto& emptyCustom = Label("Empty Custom Level", &optionsGroup, options.Next(24),
+                              "The custom level has no notes yet: tick them in Settings and progress.", 16);
+    emptyCustom.color = {1.0f, 0.85f, 0.2f, 1};
+    emptyCustom.gameObject().SetActive(false);
+    auto& notice = optionsGroup.AddComponent<EmptyCustomLevelNotice>();
+    notice.level = &level;
+    notice.notice = &emptyCustom.gameObject();
+    m_Notice = &notice;
     m_Out.listeningselector = &listening;
-    m_Out.trackselector = &AddTrackChoice(m_Scene, page, At(460, -190, 240, 34));
-    m_Out.ghostenabled = &AddGhostSetting(m_Scene, page, At(460, -145, 240, 30));
     m_Out.levelselector = &level;
     m_Out.clefdropdown = &clef;
     m_Out.transposition = &transposition;
     m_Out.lapsdropdown = &lapCount;
 
-    m_Out.resume = &Add<engine::Button>("menutoggler", &page, At(0, 50, 320, 46), "Drive (close the menu)");
-    m_Out.openSettings = &Add<engine::Button>("Settings Button", &page, At(0, 104, 320, 40), "Settings and progress");
-    m_Out.restart = &Add<engine::Button>("resetter", &page, At(0, 152, 320, 40), "Restart the race");
-    m_Out.quit = &Add<engine::Button>("exitButton", &page, At(0, 200, 320, 40), "Quit");
-    Label("Keys", &page, At(0, 262, 620, 48),
-          "Escape or Start opens and closes this menu. Tab or arrows move, Space or Enter chooses; "
-          "a game controller's d-pad and A work too.",
-          15);
+    m_Out.openSettings = &Add<engine::Button>("Settings Button", &page, At(-140, 240, 270, 42), "Settings and progress");
+    m_Out.quit = &Add<engine::Button>("exitButton", &page, At(140, 240, 270, 42), "Quit");
+    auto& keys = Label("Keys", &page, At(0, 284, 1100, 24), "", 15);
+    keys.alignment = engine::Text::Alignment::Centre;
+
+    auto& modes = page.AddComponent<StartOrPauseMenu>();
+    modes.title = &title;
+    modes.subtitle = &subtitle;
+    modes.keys = &keys;
+    modes.raceOptions = &optionsGroup;
+    modes.play = m_Out.resume;
+    modes.restart = m_Out.restart;
+    modes.settings = m_Out.openSettings;
+    modes.quit = m_Out.quit;
+    m_Modes = &modes;
 }
 
 void MenuBuilder::SettingsPage(engine::GameObject& page) {
-    constexpr float x = -310, w = 560;
-    Label("Settings Title", &page, At(x, -290, w, 40), "Settings", 30);
-    auto& tuning = Add<engine::InputField>("tuning", &page, At(x, -240, w, 32), "Reference A (Hz)");
+    // Two columns, read (and tabbed through) left first, then Back.
+    MenuColumn column(-310, -320, 560, 10);
+    Label("Settings Title", &page, column.Next(40), "Settings", 30);
+    auto& tuning = Add<engine::InputField>("tuning", &page, column.Next(32), "Reference A (Hz)");
     tuning.contentType = engine::InputField::ContentType::IntegerNumber;
     tuning.characterLimit = 5;
     tuning.SetTextWithoutNotify("440");
     // Standard text: the voice component takes "2.5" and "2,5".
-    auto& period = Add<engine::InputField>("frequency", &page, At(x, -196, w, 32), "Seconds per custom note");
+    auto& period = Add<engine::InputField>("frequency", &page, column.Next(32), "Seconds per custom note");
     period.characterLimit = 8;
     period.SetTextWithoutNotify("3");
-    m_Out.tunerenabled = &Add<engine::Toggle>("Tuner Toggle", &page, At(x, -152, w, 30), "Show the tuner during the race");
-    Label("Notes Title", &page, At(x, -110, w, 28), "Notes of the custom level (7):");
+    m_Out.tunerenabled = &Add<engine::Toggle>("Tuner Toggle", &page, column.Next(30), "Show the tuner during the race");
+    Label("Notes Title", &page, column.Next(28), "Notes of the custom level (6):");
     for (std::size_t i = 0; i < kNoteNames.size(); ++i) {
-        const float col = static_cast<float>(i % 6), row = static_cast<float>(i / 6);
         const std::string name = std::string("note ") + kNoteNames[i];
-        auto& toggle = Add<engine::Toggle>(name.c_str(), &page, At(x - w / 2 + 45 + col * 92, -74 + row * 38, 88, 30),
-                                           kNoteNames[i]);
+        auto& toggle = Add<engine::Toggle>(name.c_str(), &page, column.Cell(static_cast<int>(i % 6), 6, 30), kNoteNames[i]);
         m_Out.notes[i] = &toggle;
+        if (i % 6 == 5) column.EndCells();
     }
     m_Out.tuning = &tuning;
     m_Out.frequency = &period;
+    // Further settings take the next rows of `column`.
     ProgressColumn(page);
-    m_Out.backToMain = &Add<engine::Button>("Back Button", &page, At(0, 250, 320, 44), "Back");
+    m_Out.backToMain = &Add<engine::Button>("Back Button", &page, At(0, 262, 320, 44), "Back");
 }
 
 // The player's progress: the name line or the name entry, the plate, a
 // congratulation and the rating prompt. The plates, congratulations and the
-// prompt start hidden; settingsmenu shows the ones the count earns.
+// prompt start hidden; settingsmenu shows the ones the count earns. Lines of
+// which only one shows at a time share a row.
 void MenuBuilder::ProgressColumn(engine::GameObject& page) {
-    constexpr float x = 310, w = 560;
+    MenuColumn column(310, -320, 560, 10);
     settingsmenu& s = *m_Out.settings;
-    Label("Progress Title", &page, At(x, -290, w, 40), "Progress", 30);
+    Label("Progress Title", &page, column.Next(40), "Progress", 30);
+    const engine::UiLayout nameRow = column.Next(30);
     // The player's own text: never read as markup.
-    s.displaydname = &Label("displaydname", &page, At(x, -240, w, 30), "");
+    s.displaydname = &Label("displaydname", &page, nameRow, "");
     m_Out.displaydname = s.displaydname;
 
     auto& picker = Group("namepicker", &page);
-    Label("Name Prompt", &picker, At(x, -240, w, 30), "Choose the name shown with your races:");
-    auto& name = Add<engine::InputField>("Name Field", &picker, At(x - 70, -200, w - 140, 32));
+    Label("Name Prompt", &picker, nameRow, "Choose the name shown with your races:");
+    auto& name = Add<engine::InputField>("Name Field", &picker, column.NextPart(0, column.width() - 140, 32));
     name.placeholder = "your name";
     name.characterLimit = 24;
-    auto& submit = Add<engine::Button>("submitdisplayname", &picker, At(x + w / 2 - 60, -203, 120, 26), "Save name");
+    column.Skip(-42);
+    auto& submit = Add<engine::Button>("submitdisplayname", &picker, column.NextPart(column.width() - 128, 128, 32),
+                                       "Save name");
     s.namepicker = &picker;
     s.displayname = &name;
     s.submitdisplayname = &submit;
@@ -184,35 +289,37 @@ void MenuBuilder::ProgressColumn(engine::GameObject& page) {
     submit.onClick.AddListener([&s] { s.Submitdisplayname(); });
     picker.SetActive(false);
 
-    auto hidden = [&](const char* objectName, float y, std::string text) {
-        engine::Text& t = Label(objectName, &page, At(x, y, w, 30), std::move(text), 18, true);
+    auto hidden = [&](const char* objectName, engine::UiLayout row, std::string text) {
+        engine::Text& t = Label(objectName, &page, row, std::move(text), 18, true);
         t.gameObject().SetActive(false);
         return &t.gameObject();
     };
-    s.lplate = hidden("lplate", -150, "<color=#ff5050>L</color> plate: learner. 10 finished races earn the red P plate.");
-    s.redpplate = hidden("redpplate", -150, "<color=#ff5050>P</color> plate (red). At 50 races: the green P plate.");
-    s.greenpplate = hidden("greenpplate", -150, "<color=#50e050>P</color> plate (green). At 100 races: no more plates.");
-    s.lplatecongrats = hidden("lplatecongrats", -110, "Welcome! Finish races to earn your plates.");
-    s.redpplatecongrats = hidden("redpplatecongrats", -110, "Congratulations: 10 races, you earned the red P plate!");
-    s.greenpplatecongrats = hidden("greenpplatecongrats", -110, "Congratulations: 50 races, you earned the green P plate!");
+    const engine::UiLayout plateRow = column.Next(28);
+    s.lplate = hidden("lplate", plateRow, "<color=#ff5050>L</color> plate: learner. 10 finished races earn the red P plate.");
+    s.redpplate = hidden("redpplate", plateRow, "<color=#ff5050>P</color> plate (red). At 50 races: the green P plate.");
+    s.greenpplate = hidden("greenpplate", plateRow, "<color=#50e050>P</color> plate (green). At 100 races: no more plates.");
+    const engine::UiLayout congratsRow = column.Next(28);
+    s.lplatecongrats = hidden("lplatecongrats", congratsRow, "Welcome! Finish races to earn your plates.");
+    s.redpplatecongrats = hidden("redpplatecongrats", congratsRow, "Congratulations: 10 races, you earned the red P plate!");
+    s.greenpplatecongrats =
+        hidden("greenpplatecongrats", congratsRow, "Congratulations: 50 races, you earned the green P plate!");
     s.unrestrictedcongrats =
-        hidden("unrestrictedcongrats", -110, "Congratulations: 100 races! No more plates: you drive unrestricted.");
+        hidden("unrestrictedcongrats", congratsRow, "Congratulations: 100 races! No more plates: you drive unrestricted.");
 
     auto& rating = Group("androidrating", &page);
-    Label("Rating Prompt", &rating, At(x, -50, w, 30), "Enjoying the game? A rating helps others find it.");
-    auto& accept = Add<engine::Button>("acceptandroidrating", &rating, At(x, -10, 220, 36), "Rate the game");
+    Label("Rating Prompt", &rating, column.Next(28), "Enjoying the game? A rating helps others find it.");
+    auto& accept = Add<engine::Button>("acceptandroidrating", &rating, column.NextPart(0, 220, 34), "Rate the game");
     s.androidrating = &rating;
     s.acceptandroidrating = &accept;
     accept.onClick.AddListener([&s] { s.InitiatePlayReview(); });
     rating.SetActive(false);
 
     // The web board: DisplayHighscores (on an object of its own) fills these.
-    m_Out.highscoreTitle = &Label("Highscores Title", &page, At(x, 40, w, 28), "Web high scores:");
+    m_Out.highscoreTitle = &Label("Highscores Title", &page, column.Next(28), "Web high scores:");
     for (int i = 0; i < kHighscorePlaces; ++i) {
         const std::string name = "highscore " + std::to_string(i + 1);
         // Remote names: never read as markup.
-        m_Out.highscoreFields.push_back(
-            &Label(name.c_str(), &page, At(x, 72 + 28 * static_cast<float>(i), w, 26), std::to_string(i + 1) + ".", 16));
+        m_Out.highscoreFields.push_back(&Label(name.c_str(), &page, column.Next(22), std::to_string(i + 1) + ".", 16));
     }
 }
 
@@ -229,7 +336,7 @@ MenuControls BuildMenu(engine::Scene& scene, const MenuLinks& links) {
     auto& canvasObject = scene.CreateObject("Menu Canvas");
     out.menuCanvas = &canvasObject.AddComponent<engine::Canvas>();
     out.menuCanvas->sortOrder = 10;  // over the race overlays
-    out.menuCanvas->background = {0.03f, 0.05f, 0.1f, 0.6f};
+    out.menuCanvas->background = {0.03f, 0.05f, 0.1f, 0.75f};
     out.mainMenu = &canvasObject.AddComponent<KartGame::UI::MainUIController>();
     auto& mainPage = build.Group("Main Page", &canvasObject);
     auto& settingsPage = build.Group("Settings Page", &canvasObject);
@@ -238,6 +345,7 @@ MenuControls BuildMenu(engine::Scene& scene, const MenuLinks& links) {
     out.mainMenu->panels = {&mainPage, &settingsPage};
     build.MainPage(mainPage);
     build.SettingsPage(settingsPage);
+    for (std::size_t i = 0; i < out.notes.size(); ++i) build.m_Notice->notes[i] = out.notes[i];
 
     settingsmenu& s = *out.settings;
     s.tuning = out.tuning;
@@ -253,6 +361,7 @@ MenuControls BuildMenu(engine::Scene& scene, const MenuLinks& links) {
 
     auto& metaObject = scene.CreateObject("MetaGameController");
     auto& meta = metaObject.AddComponent<KartGame::UI::MetaGameController>();
+    build.modes()->metaGame = &meta;
     meta.menutoggler = out.resume;
     meta.resetter = out.restart;
     meta.exitButton = out.quit;

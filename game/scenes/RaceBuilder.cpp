@@ -6,6 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/WorldText.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/timeline/TimelinePlayer.h"
 #include "engine/ui/Controls.h"
@@ -25,13 +26,17 @@ namespace {
 // The banner hangs this far above its object, so that at the track manager's
 // 0.5 after the race it hangs under the gantry's beam, over the line, and at
 // its 10 during the race it is far above the beam.
-constexpr float kBannerLift = 3.9f;
+constexpr float kBannerLift = 3.8f;
 
 engine::GameObject& BuildFinishSign(engine::Scene& scene, const BuiltTrack& track) {
     auto& sign = scene.CreateObject("finishsign");
     const glm::vec3 line = track.centreLine.length() > 0 ? track.centreLine.PointAt(0) : track.startPosition;
     // Up at scene load as during the race: the banner comes down when the race is over.
-    sign.transform().SetPositionAndRotation({line.x, 10, line.z}, track.startRotation);
+    // Square to the road at the line, as the gantry stands: the kart's start
+    // pose may be turned or tilted from it.
+    const float yaw = track.centreLine.length() > 0 ? track.centreLine.YawAt(0) : 0;
+    const glm::quat heading = track.centreLine.length() > 0 ? engine::math::Yaw(yaw) : track.startRotation;
+    sign.transform().SetPositionAndRotation({line.x, 10, line.z}, heading);
     auto& banner = scene.CreateObject("Finish banner", &sign);
     banner.transform().SetLocalPosition({0, kBannerLift, 0});
     auto& cloth = banner.AddComponent<engine::MeshRenderer>();

@@ -111,27 +111,39 @@ RaceHud BuildRaceHud(engine::Scene& scene, const BuiltStaff& staff, KartGame::Tr
                                   {Option::SessionBestLap, Option::SessionBestRace, Option::HistoricalBestLap,
                                    Option::HistoricalBestRace});
 
-    // Just under the staff's corner, centred on the tuner panel (the staff
-    // camera is centred on it), so it scales with the window as the staff does.
-    const glm::vec2 underTheStaff{kStaffViewport.x + kStaffViewport.z * 0.5f, 1 - kStaffViewport.y};
-    hud.tunerreadout = &Label(scene, canvasObject, "tunerreadout", {underTheStaff, {0, 18}, {300, 30}}, 22);
+    // Inside the staff's card under the tuner's bar, centred on it (the staff
+    // camera is centred on the panel), placed by fractions of the screen so
+    // it follows the card at any size.
+    const float cardTop = 1 - (kStaffViewport.y + kStaffViewport.w);
+    const float fromTop = (kStaffCameraY + kStaffCameraHalfHeight - kTunerReadoutY) / (2 * kStaffCameraHalfHeight);
+    const glm::vec2 inTheCard{kStaffViewport.x + kStaffViewport.z * 0.5f, cardTop + fromTop * kStaffViewport.w};
+    hud.tunerreadout = &Label(scene, canvasObject, "tunerreadout", {inTheCard, {0, 0}, {200, 30}}, 22);
+    hud.tunerreadout->alignment = engine::Text::Alignment::Centre;
+    hud.tunerreadout->color = {0.06f, 0.06f, 0.07f, 1};  // the staff's ink, on its paper
     hud.tunerreadout->text = KartGame::KartSystems::TunerReadout(0, 0);
     auto& follow = canvasObject.AddComponent<ShowWhileInStaffView>();
     follow.watched = staff.tuningpanel;
     follow.shown = &hud.tunerreadout->gameObject();
 
-    hud.raceOver = &Label(scene, canvasObject, "Race Over", {{0.5f, 0.5f}, {0, -40}, {900, 130}}, 64);
+    // One dark panel under the banner and its lines (narrow enough to stay
+    // clear of the staff card), so that they read over
+    // the road's dashes and the finish line whatever the camera sees.
+    const engine::Color panel{0.03f, 0.05f, 0.1f, 0.8f};
+    hud.raceOver = &Label(scene, canvasObject, "Race Over", {{0.5f, 0.5f}, {0, -60}, {560, 100}}, 64);
     hud.raceOver->text = "Finished!";
     hud.raceOver->alignment = engine::Text::Alignment::Centre;
     hud.raceOver->color = {1.0f, 0.85f, 0.1f, 1};
-    auto& hint = Label(scene, hud.raceOver->gameObject(), "Race Over Hint", {{0.5f, 0.5f}, {0, 40}, {900, 40}}, 24);
-    hint.text = "Escape, then \"Restart the race\" to race again";
+    hud.raceOver->background = panel;
+    auto& hint = Label(scene, hud.raceOver->gameObject(), "Race Over Hint", {{0.5f, 0.5f}, {0, 10}, {560, 40}}, 24);
+    hint.text = "Escape, then Restart to race again";
     hint.alignment = engine::Text::Alignment::Centre;
+    hint.background = panel;
     hud.recordNotSaved =
-        &Label(scene, hud.raceOver->gameObject(), "Record Not Saved", {{0.5f, 0.5f}, {0, 80}, {900, 40}}, 24);
+        &Label(scene, hud.raceOver->gameObject(), "Record Not Saved", {{0.5f, 0.5f}, {0, 50}, {560, 40}}, 24);
     hud.recordNotSaved->text = "The new record could not be saved: see the log";
     hud.recordNotSaved->alignment = engine::Text::Alignment::Centre;
     hud.recordNotSaved->color = {1.0f, 0.35f, 0.3f, 1};
+    hud.recordNotSaved->background = panel;
     hud.recordNotSaved->gameObject().SetActive(false);
     hud.raceOver->gameObject().SetActive(false);
     auto& over = canvasObject.AddComponent<ShowWhenRaceOver>();

@@ -97,6 +97,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     s.kart = BuildPlayerKart(scene, s.track);
     s.race = BuildRace(scene, s.track, s.kart);
     s.hud = BuildRaceHud(scene, s.staff, *s.race.trackManager, *s.kart.racer);
+    s.dashboard = BuildRaceDashboard(scene, *s.hud.canvas, *s.race.trackManager, *s.kart.racer, *s.kart.built.movement);
     s.countdown = BuildCountdown(scene, *s.race.trackManager);
     s.ghost = BuildGhost(scene, s.kart, *s.race.trackManager, *s.hud.canvas);
 

@@ -11,6 +11,7 @@
 #include "game/scenes/MenuPages.h"
 #include "game/scenes/PlayerKartBuilder.h"
 #include "game/scenes/RaceBuilder.h"
+#include "game/scenes/RaceDashboard.h"
 #include "game/scenes/RaceHudBuilder.h"
 #include "game/scenes/StaffBuilder.h"
 #include "game/scenes/TrackBuilder.h"
@@ -26,6 +27,7 @@ struct SampleSceneObjects {
     RaceObjects race;
     Countdown countdown;
     RaceHud hud;
+    BuiltDashboard dashboard;  // lap of the race, lap times, speed bar
     MenuControls menu;
     HighscoreBoard highscores;
     BuiltGhost ghost;

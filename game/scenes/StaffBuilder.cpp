@@ -1,6 +1,7 @@
 #include "game/scenes/StaffBuilder.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/graphics/WorldText.h"
 #include "engine/math/Math.h"
@@ -28,7 +29,13 @@ constexpr float kLineHalfLength = 2.4f;
 constexpr float kClefX = -1.55f;
 constexpr float kNoteX = 0.7f;
 constexpr float kSignX = 0.22f;
-constexpr float kLineThickness = 0.022f;
+// Thick enough that every line covers at least two whole pixels of the card
+// at 720p: thinner, the rasteriser drew some lines one pixel and others two.
+constexpr float kLineThickness = 0.03f;
+// The tuner's bar and signs sit this far below the panel's height (which the
+// menu's layout table sets), so that middle C's notehead and its ledger line
+// stay clear of the marker.
+constexpr float kTunerDrop = -0.32f;
 
 // Objects of the staff, all on its layer.
 GameObject& Make(engine::Scene& scene, std::string name, GameObject* parent = nullptr) {
@@ -53,24 +60,31 @@ engine::WorldText& Glyph(GameObject& o, const char* text, float size, engine::Wo
     return t;
 }
 
+// How much smaller than the treble staff a staff is in world units, and so
+// how far the staff camera zooms in on it.
+float ZoomOf(Staff staff) { return FitStaff(staff).step / FitStaff(Staff::Treble).step; }
+
 // A staff object at its shown height with its five lines and clef as children.
 GameObject& StaffObject(engine::Scene& scene, const std::string& name, Staff staff, float shownHeight, bool shown) {
     GameObject& root = Make(scene, name);
     root.transform().SetPosition({kStaffX, shownHeight, kStaffZ});
     const StaffGeometry g = FitStaff(staff);
+    const float ratio = ZoomOf(staff);
     for (int line = 0; line < 5; ++line) {
         GameObject& l = Make(scene, "Line " + std::to_string(line + 1), &root);
         l.transform().SetLocalPosition({0, g.HeightOf(static_cast<float>(2 * line)) - shownHeight, 0.02f});
-        Paint(l, engine::MeshDesc::Box({2 * kLineHalfLength, kLineThickness, 0.01f}), kLineInk);
+        // In world units the bass staff is smaller; the camera zooms in on it
+        // (StaffCameraFit), so its lines are shorter and thinner here to be drawn alike.
+        Paint(l, engine::MeshDesc::Box({2 * kLineHalfLength * ratio, kLineThickness * ratio, 0.01f}), kLineInk);
     }
     GameObject& clef = Make(scene, staff == Staff::Treble ? "Treble clef" : "Bass clef", &root);
     if (staff == Staff::Treble) {
         // The G clef's curl wraps the G line; its ink runs from below the staff to above it.
-        clef.transform().SetLocalPosition({kClefX, g.HeightOf(4.3f) - shownHeight, 0});
+        clef.transform().SetLocalPosition({kClefX * ratio, g.HeightOf(4.3f) - shownHeight, 0});
         Glyph(clef, engine::glyphs::kTrebleClef, g.step * 9.5f);
     } else {
         // The F clef's dots sit either side of the F line, the fourth.
-        clef.transform().SetLocalPosition({kClefX, g.HeightOf(5.2f) - shownHeight, 0});
+        clef.transform().SetLocalPosition({kClefX * ratio, g.HeightOf(5.2f) - shownHeight, 0});
         Glyph(clef, engine::glyphs::kBassClef, g.step * 8);
     }
     if (!shown) {
@@ -86,6 +100,7 @@ void SteeringNote(engine::Scene& scene, GameObject& staffRoot, Staff staff, floa
                   const char* word) {
     const StaffGeometry g = FitStaff(staff);
     const float height = NoteHeight(code);
+    x *= ZoomOf(staff);
     GameObject& head = Make(scene, std::string("Note ") + word, &staffRoot);
     head.transform().SetLocalPosition({x, height - shownHeight, 0});
     head.transform().SetLocalRotation(engine::math::AngleAxis(20, {0, 0, 1}));
@@ -99,7 +114,7 @@ void SteeringNote(engine::Scene& scene, GameObject& staffRoot, Staff staff, floa
     }
     GameObject& label = Make(scene, std::string("Label ") + word, &staffRoot);
     label.transform().SetLocalPosition({x, g.HeightOf(10.3f) - shownHeight, 0});
-    Glyph(label, word, 0.24f, engine::WorldText::Font::Sans);
+    Glyph(label, word, 0.24f * ZoomOf(staff), engine::WorldText::Font::Sans);
 }
 
 // The steering staff: forward F, left G (two semitones up), right E flat (two down).
@@ -131,7 +146,7 @@ void BuildTuner(engine::Scene& scene, BuiltStaff& out) {
     // The grades' marker positions run from 1.22 (very flat) to -0.71 (very
     // sharp). Turned half round, flat lies left and sharp right, as on a tuner.
     GameObject& scale = Make(scene, "Tuner scale", &panel);
-    scale.transform().SetLocalPosition({0.25f, 0, 0});
+    scale.transform().SetLocalPosition({0.25f, kTunerDrop, 0});
     scale.transform().SetLocalRotation(engine::math::Yaw(180));
     GameObject& bar = Make(scene, "Bar", &scale);
     bar.transform().SetLocalPosition({0.25f, 0, 0.03f});
@@ -153,11 +168,38 @@ void BuildTuner(engine::Scene& scene, BuiltStaff& out) {
     out.cylinderindicator = &marker;
     for (auto [glyph, x] : {std::pair{engine::glyphs::kFlat, -1.35f}, std::pair{engine::glyphs::kSharp, 1.35f}}) {
         GameObject& label = Make(scene, "Tuner label", &panel);
-        label.transform().SetLocalPosition({x, 0, 0});
+        label.transform().SetLocalPosition({x, kTunerDrop, 0});
         Glyph(label, glyph, 0.34f);
     }
     out.tuningpanel = &panel;
 }
+
+// The drills' bass staff is smaller than the treble one in world units (its
+// step is 0.133 against 0.175): while a bass staff is in view the camera
+// zooms in by that ratio, with the staff's middle line where the treble's
+// is, so both read at one size on the card.
+class StaffCameraFit : public engine::Component {
+public:
+    engine::Camera* camera = nullptr;
+    std::vector<const engine::Transform*> bassStaves;
+    engine::Transform* tuner = nullptr;
+
+protected:
+    void LateUpdate() override {
+        if (!camera) return;
+        bool bass = false;
+        for (const engine::Transform* t : bassStaves) bass = bass || (t && t->position().y < kHiddenHeight);
+        const StaffGeometry treble = FitStaff(Staff::Treble), shown = FitStaff(bass ? Staff::Bass : Staff::Treble);
+        const float ratio = ZoomOf(bass ? Staff::Bass : Staff::Treble);
+        const float fromMiddle = kStaffCameraY - treble.HeightOf(4);
+        camera->orthographicSize = kStaffCameraHalfHeight * ratio;
+        // The tuner shrinks with the view, so that it too is drawn one size
+        // (its height is the layout table's; its scale is free).
+        if (tuner) tuner->SetLocalScale(glm::vec3(ratio));
+        glm::vec3 p = camera->transform().position();
+        camera->transform().SetPosition({p.x, shown.HeightOf(4) + fromMiddle * ratio, p.z});
+    }
+};
 
 }  // namespace
 
@@ -198,11 +240,13 @@ BuiltStaff BuildStaff(engine::Scene& scene) {
     BuildTuner(scene, out);
 
     GameObject& cam = Make(scene, "Staff camera");
-    // Looking along +Z at the staff, centred between the tuner panel and the top line.
-    cam.transform().SetPosition({kStaffX, 2.93f, kStaffZ - 10});
+    // Looking along +Z at the staff: from above the top line down past the
+    // tuner, with room under its bar for the read-out (kStaffViewport's
+    // height matches, so a world unit is as many pixels across as up).
+    cam.transform().SetPosition({kStaffX, kStaffCameraY, kStaffZ - 10});
     auto& camera = cam.AddComponent<engine::Camera>();
     camera.projection = engine::Camera::Projection::Orthographic;
-    camera.orthographicSize = 1.55f;
+    camera.orthographicSize = kStaffCameraHalfHeight;
     camera.nearClip = 1;
     camera.farClip = 20;
     camera.viewport = kStaffViewport;
@@ -210,6 +254,10 @@ BuiltStaff BuildStaff(engine::Scene& scene) {
     camera.backgroundColor = kPaper;
     camera.cullingMask = 1u << kStaffLayer;
     out.camera = &camera;
+    auto& fit = cam.AddComponent<StaffCameraFit>();
+    fit.camera = &camera;
+    fit.bassStaves = {&out.bassclef->transform(), &out.directionbassclef->transform()};
+    fit.tuner = &out.tuningpanel->transform();
     return out;
 }
 

@@ -21,7 +21,13 @@ inline constexpr int kStaffLayer = 31;
 inline constexpr float kStaffX = 0;
 inline constexpr float kStaffZ = -3000;
 // The screen rectangle of the staff camera, fractions from the bottom left.
-inline constexpr glm::vec4 kStaffViewport{0.012f, 0.63f, 0.3f, 0.355f};
+inline constexpr glm::vec4 kStaffViewport{0.012f, 0.555f, 0.3f, 0.43f};
+// The staff camera's view: centre height and half its height, world units
+// (from 4.48 above the top line down to 0.72, under the tuner's read-out).
+inline constexpr float kStaffCameraY = 2.6f;
+inline constexpr float kStaffCameraHalfHeight = 1.88f;
+// World height the tuner's read-out is centred on, inside the card under the bar.
+inline constexpr float kTunerReadoutY = 1.05f;
 
 // What the voice component, the drills and the menu's layout table link to.
 struct BuiltStaff {

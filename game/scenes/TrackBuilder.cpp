@@ -157,7 +157,10 @@ void BuildGantry(engine::Scene& scene, GameObject& root, const TrackData& data, 
     GameObject& gantry = Child(scene, root, "Start gantry");
     gantry.transform().SetPositionAndRotation(line.PointAt(0), YawRotation(line.YawAt(0)));
     const float span = data.roadWidth + 2 * (data.vergeWidth + kWallThickness) + 1.5f;
-    constexpr float kClear = 6;  // world units from the road to the beam's underside
+    // World units from the road to the beam's underside: low enough that the
+    // name on the beam is whole in the chase camera's first view, from the
+    // start pose behind the line, and still high over the finish banner.
+    constexpr float kClear = 5;
     for (int s : {-1, 1}) {
         GameObject& post = Child(scene, gantry, "Post");
         post.transform().SetLocalPosition({static_cast<float>(s) * span * 0.5f, (kClear + 1) * 0.5f, 0});

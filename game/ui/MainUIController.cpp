@@ -11,4 +11,13 @@ void MainUIController::SetActivePanel(int index) {
     }
 }
 
+bool MainUIController::BackToFirstPanel() {
+    for (std::size_t i = 1; i < panels.size(); ++i)
+        if (panels[i] && panels[i]->activeSelf()) {
+            SetActivePanel(0);
+            return true;
+        }
+    return false;
+}
+
 }  // namespace KartGame::UI

@@ -15,6 +15,9 @@ public:
     // Shows page `index` and hides every other; an index outside the pages
     // hides them all. A page already in its wanted state is left alone.
     void SetActivePanel(int index);
+    // Escape's step back: from any other page to the first. False (and
+    // nothing done) when the first page is already the one shown.
+    bool BackToFirstPanel();
 
 protected:
     // Every time the menu opens it opens on its first page.

@@ -29,6 +29,10 @@ void MetaGameController::Update() {
     const auto* input = engine().FindSystem<engine::Input>();
     if (!input) return;
     if (input->GetButtonDown(engine::InputButton::Menu)) {
+        // On a page past the first (settings), the button goes back one page;
+        // only the first page's closes the menu.
+        if (m_ShowMainCanvas && mainMenu && mainMenu->gameObject().activeInHierarchy() && mainMenu->BackToFirstPanel())
+            return;
         HandleMenuButton();
     } else if (input->focusLostThisFrame() && !m_ShowMainCanvas) {
         // Another window came to the front in the middle of the race: pause it.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Controls.h"
 #include "tests/engine/render/WindowFixture.h"
 
@@ -242,6 +243,33 @@ TEST_F(UiTest, F3ShowsTheFrameTimeOverlayAndF11SwitchesFullscreen) {
     Key(SDL_SCANCODE_F11, false);
     Step();
     EXPECT_FALSE(window->fullscreen());
+}
+
+// Full screen asked for where no window manager gives it (as under a bare
+// Xvfb): the window keeps its size, says so once, and the picture is drawn to
+// the size the window has. Where it is given, the window fills the screen.
+TEST_F(UiTest, FullScreenThatIsNotGrantedLeavesTheWindowAsItIsAndSaysSo) {
+    engine::LogCapture log;
+    Load([](engine::Scene&) {});
+    Key(SDL_SCANCODE_F11, true);
+    Key(SDL_SCANCODE_F11, false);
+    Step(engine::render::Window::kFullscreenSettleFrames + 5);
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window->handle()), &screen), 0);
+    const glm::ivec2 size = window->windowSize();
+    std::vector<std::string> said;
+    for (const std::string& line : log.texts(engine::LogLevel::Warning))
+        if (line.find("full screen") != std::string::npos) said.push_back(line);
+    if (size.x >= screen.w && size.y >= screen.h) {
+        EXPECT_TRUE(window->fullscreen());
+        EXPECT_TRUE(said.empty());
+    } else {
+        EXPECT_FALSE(window->fullscreen());
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(std::to_string(size.x) + "x" + std::to_string(size.y) + " window"), std::string::npos)
+            << said[0];
+        EXPECT_EQ(Pixels().width, window->drawableSize().x) << "drawn to the size the window has";
+    }
 }
 
 TEST_F(UiTest, AnchoredControlsStayInPlaceWhenTheWindowIsResized) {

@@ -169,6 +169,63 @@ TEST_F(MenuPagesTest, TheMenuButtonPausesAndThePageButtonsSwitchPages) {
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.0f);
 }
 
+// Before the first race the page offers Play and the race's options; once the
+// race has begun the same page is the pause menu: Resume, Restart, no options.
+TEST_F(MenuPagesTest, TheFirstPageIsTheStartMenuBeforeTheRaceAndThePauseMenuAfter) {
+    StartGame();
+    engine::Transform* optionsRow = menu.levelselector->gameObject().transform().parent();
+    ASSERT_NE(optionsRow, nullptr);
+    engine::GameObject* options = &optionsRow->gameObject();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(menu.resume->label, "Play");
+    EXPECT_FALSE(menu.restart->gameObject().activeInHierarchy()) << "nothing to restart before a race";
+    EXPECT_TRUE(menu.levelselector->gameObject().activeInHierarchy());
+
+    input->Tap(engine::InputButton::Menu);
+    Step();
+    input->Tap(engine::InputButton::Menu);
+    Step();
+    ASSERT_TRUE(menu.metaGame->menuShown());
+    EXPECT_EQ(menu.resume->label, "Resume");
+    EXPECT_TRUE(menu.restart->gameObject().activeInHierarchy());
+    EXPECT_TRUE(menu.openSettings->gameObject().activeInHierarchy());
+    EXPECT_TRUE(menu.quit->gameObject().activeInHierarchy());
+    EXPECT_FALSE(options->activeInHierarchy()) << "the race's options belong to the start menu";
+}
+
+// The Menu button on the settings page goes back to the first page; only there does it close the menu.
+TEST_F(MenuPagesTest, TheMenuButtonOnTheSettingsPageGoesBackOnePage) {
+    StartGame();
+    menu.openSettings->Click();
+    input->Tap(engine::InputButton::Menu);
+    Step();
+    EXPECT_TRUE(menu.mainPage->activeSelf());
+    EXPECT_TRUE(menu.metaGame->menuShown());
+    EXPECT_EQ(countdowns, 0);
+    input->Tap(engine::InputButton::Menu);
+    Step();
+    EXPECT_FALSE(menu.metaGame->menuShown());
+    EXPECT_EQ(countdowns, 1);
+}
+
+// The custom level starts with no note ticked: the start menu says so until one is.
+TEST_F(MenuPagesTest, TheEmptyCustomLevelIsNamedOnTheStartMenuUntilANoteIsTicked) {
+    StartGame();
+    auto noticeShown = [&] {
+        for (const auto& object : engine.activeScene()->objects())
+            if (object->name() == "Empty Custom Level") return object->activeInHierarchy();
+        ADD_FAILURE() << "no notice object";
+        return false;
+    };
+    EXPECT_FALSE(noticeShown()) << "level 0 has its notes";
+    menu.levelselector->SetValue(KartGame::KartSystems::kCustomLevel);
+    Step();
+    EXPECT_TRUE(noticeShown());
+    menu.notes[4]->SetIsOn(true);
+    Step();
+    EXPECT_FALSE(noticeShown());
+}
+
 TEST_F(MenuPagesTest, ANameSubmittedOnTheSettingsPageIsShownOnTheNextStart) {
     prefs().Set(keys::LapsCompleted, 7);
     StartGame();

@@ -107,9 +107,11 @@ TEST_F(MenuWindowTest, TheMouseChoosesALevelAndOpensTheSettingsPage) {
 
 TEST_F(MenuWindowTest, TheKeyboardAloneStartsTheRaceFromTheMenu) {
     LoadMenu();
-    // Up to the level dropdown at the top, open it, go down one option, choose it.
+    // The menu opens with its first control, Play, focused; Tab goes on to
+    // the level dropdown under it. Open it, go down one option, choose it.
+    EXPECT_EQ(ui->focusedControl(), menu.resume);
     Tap(SDL_SCANCODE_TAB);
-    for (int i = 0; i < 4; ++i) Tap(SDL_SCANCODE_UP);
+    EXPECT_EQ(ui->focusedControl(), menu.levelselector);
     Tap(SDL_SCANCODE_RETURN);
     Step();
     ASSERT_EQ(ui->openDropdown(), menu.levelselector) << (ui->openDropdown() ? ui->openDropdown()->label : "none");
@@ -129,6 +131,43 @@ TEST_F(MenuWindowTest, TheKeyboardAloneStartsTheRaceFromTheMenu) {
     Tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(menu.metaGame->menuShown());
     EXPECT_EQ(countdowns, 1);
+}
+
+TEST_F(MenuWindowTest, TabWalksTheSettingsPageInReadingOrderAndEscapeGoesBackOnePage) {
+    LoadMenu();
+    menu.openSettings->Click();
+    Step(2);
+    ASSERT_TRUE(menu.settingsPage->activeSelf());
+    // Left column top down, the note grid row by row, then the right column.
+    std::vector<const engine::UiControl*> order = {menu.tuning, menu.frequency, menu.tunerenabled};
+    order.insert(order.end(), menu.notes.begin(), menu.notes.end());
+    EXPECT_EQ(ui->focusedControl(), order.front()) << "the page opens with its first control focused";
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        Tap(SDL_SCANCODE_TAB);
+        EXPECT_EQ(ui->focusedControl(), order[i]) << "Tab " << i;
+    }
+    // Shift+Tab walks back.
+    Key(SDL_SCANCODE_LSHIFT, true);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_TAB;
+    e.key.keysym.mod = KMOD_LSHIFT;
+    Push(e);
+    Step();
+    Key(SDL_SCANCODE_TAB, false);
+    Key(SDL_SCANCODE_LSHIFT, false);
+    Step();
+    EXPECT_EQ(ui->focusedControl(), order[order.size() - 2]);
+
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(menu.mainPage->activeSelf()) << "back one page";
+    EXPECT_TRUE(menu.metaGame->menuShown());
+    EXPECT_EQ(countdowns, 0) << "Escape on the settings page does not start the race";
+    Step();
+    EXPECT_EQ(ui->focusedControl(), menu.resume) << "the main page opens on its first control";
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(menu.metaGame->menuShown()) << "from the main page Escape closes the menu";
 }
 
 }  // namespace

@@ -157,9 +157,11 @@ TEST_F(ScenePixelsTest, TheBassStaffShowsAFlatBesideItsNote) {
     const glm::vec3 sign = Find("flatsign").transform().position();
     EXPECT_LT(Brightness(image.At(PixelOf(cam, note, screen).x, PixelOf(cam, note, screen).y)), 60);
     EXPECT_GT(darkAround(sign), 20) << "the flat's bowl beside the note";
-    // Where the treble staff's top line was (above the bass staff's top) there is paper now.
-    const float trebleTop = game::FitStaff(Staff::Treble).HeightOf(8);
-    const glm::ivec2 gone = PixelOf(cam, {note.x, trebleTop, note.z}, screen);
+    // Where the treble staff's fourth line was (above the bass staff's top,
+    // inside the card the camera zooms to for the bass staff) there is paper now.
+    const float trebleLine = game::FitStaff(Staff::Treble).HeightOf(6);
+    ASSERT_GT(trebleLine, game::FitStaff(Staff::Bass).HeightOf(8) + 0.05f);
+    const glm::ivec2 gone = PixelOf(cam, {note.x, trebleLine, note.z}, screen);
     EXPECT_GT(Brightness(image.At(gone.x, gone.y)), 200);
 }
 

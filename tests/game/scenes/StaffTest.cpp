@@ -188,4 +188,55 @@ TEST_F(StaffTest, TheTunerMarkerShowsFlatLeftAndSharpRight) {
     EXPECT_EQ(staff.camera->cullingMask, 1u << game::kStaffLayer);
 }
 
+// The lowest note either staff writes (middle C on its ledger line below the
+// treble staff, the bass staff's lowest) and its ledger line stay clear of
+// the tuner's bar and marker when the tuner is on, and all of it lies inside
+// the card the staff camera draws.
+TEST_F(StaffTest, TheLowestNotesStayClearOfTheTunerBarInsideTheCard) {
+    engine::Transform* bar = nullptr;
+    for (engine::Transform* t : staff.cylinderindicator->transform().parent()->children())
+        if (t->gameObject().name() == "Bar") bar = t;
+    ASSERT_NE(bar, nullptr);
+    // The marker is the tallest part of the tuner: 0.32 high, turned upright.
+    const float tunerTop = staff.cylinderindicator->transform().position().y + 0.32f / 2;
+    const float cardBottom = staff.camera->transform().position().y - staff.camera->orthographicSize;
+    EXPECT_GT(bar->position().y - 0.05f / 2, cardBottom) << "the bar lies in the card";
+    for (Staff which : {Staff::Treble, Staff::Bass}) {
+        SCOPED_TRACE(which == Staff::Treble ? "treble" : "bass");
+        const game::StaffGeometry g = game::FitStaff(which);
+        const float lowest = *std::min_element(ChromaticListsFor(which).sharp.begin(), ChromaticListsFor(which).sharp.end());
+        const float headBottom = lowest - g.step * 1.9f / 2;
+        EXPECT_GT(headBottom - tunerTop, 0.05f) << "note bottom " << headBottom << ", tuner top " << tunerTop;
+    }
+}
+
+// Both staves read at one size: the camera zooms in on the smaller bass staff
+// so that its lines are as far apart on the card as the treble's, with the
+// middle line at the same place and the clef inside the card.
+TEST_F(StaffTest, TheBassStaffIsDrawnTheSizeOfTheTrebleStaff) {
+    struct Seen {
+        float spacing, middle, clefX;
+    };
+    auto seen = [&](Staff which, engine::GameObject* staffObject) {
+        Show(which);
+        const engine::Camera& cam = *staff.camera;
+        const std::vector<float> lines = Lines(staffObject);
+        const float centre = cam.transform().position().y, half = cam.orthographicSize;
+        engine::Transform* clef = nullptr;
+        for (engine::Transform* t : staffObject->transform().children())
+            if (t->gameObject().name().find("clef") != std::string::npos) clef = t;
+        EXPECT_NE(clef, nullptr);
+        // In fractions of the card's half height (and half width for x: the card's shape is fixed).
+        return Seen{(lines[1] - lines[0]) / half, (lines[2] - centre) / half,
+                    clef ? (clef->position().x - cam.transform().position().x) / half : 0};
+    };
+    const Seen treble = seen(Staff::Treble, staff.trebleclef), bass = seen(Staff::Bass, staff.bassclef);
+    EXPECT_NEAR(bass.spacing, treble.spacing, 1e-3f);
+    EXPECT_NEAR(bass.middle, treble.middle, 1e-3f);
+    EXPECT_NEAR(bass.clefX, treble.clefX, 1e-3f);
+    // Back to the treble staff: the camera as it was.
+    seen(Staff::Treble, staff.trebleclef);
+    EXPECT_FLOAT_EQ(staff.camera->orthographicSize, game::kStaffCameraHalfHeight);
+}
+
 }  // namespace
