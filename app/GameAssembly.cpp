@@ -9,6 +9,7 @@
 #include "engine/render/Window.h"
 #include "engine/render/WindowScreen.h"
 #include "game/scenes/SampleScene.h"
+#include "game/voice/NoteInputs.h"
 
 namespace app {
 
@@ -32,6 +33,8 @@ engine::Result<GameAssembly> AssembleGame(engine::Engine& engine, const Options&
         // Nobody at the controls: every button stays up.
         engine.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
     }
+    // Played notes, after Input: the piano's keys of this frame count in it.
+    engine.AddSystem<KartGame::KartSystems::NoteInputs>(engine);
     // Drawn after the renderer: the UI paints over the 3D picture.
     if (window) engine.AddSystem<engine::render::UiRenderer>(*window);
 

@@ -115,6 +115,7 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     auto& listening = Choice("listeningselector", &page, -10, "Listening", kListeningOptions);
     listening.gameObject().AddComponent<SaveDropdownValue>(AddedPreferenceKeys::listening);
     m_Out.listeningselector = &listening;
+    m_Out.noteInput = AddNoteInputChoice(m_Scene, page, At(470, -10, 280, 34));
     m_Out.levelselector = &level;
     m_Out.clefdropdown = &clef;
     m_Out.transposition = &transposition;
@@ -273,6 +274,7 @@ void LinkVoiceControls(const MenuControls& menu, KartGame::KartSystems::Keyboard
     voice.listeningselector = menu.listeningselector;
     voice.tuning = menu.tuning;
     voice.newnotefrequency = menu.frequency;
+    LinkNoteInputControls(menu.noteInput, voice);
     engine::Toggle** notes[] = {&voice.C, &voice.CSHARP, &voice.D, &voice.DSHARP, &voice.E,      &voice.F,
                                 &voice.FSHARP, &voice.G, &voice.GSHARP, &voice.A, &voice.ASHARP, &voice.B};
     for (std::size_t i = 0; i < menu.notes.size(); ++i) *notes[i] = menu.notes[i];

@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Controls.h"
 #include "game/GameRules.h"
+#include "game/scenes/NoteInputMenu.h"
 #include "game/ui/MainUIController.h"
 #include "game/ui/MetaGameController.h"
 #include "game/ui/settingsmenu.h"
@@ -56,6 +57,7 @@ struct MenuControls {
     engine::Dropdown* lapsdropdown = nullptr;
     // How the voice is heard: 0 "Classic", 1 "Precise" (kept under the key "listening").
     engine::Dropdown* listeningselector = nullptr;
+    NoteInputControls noteInput;
 
     // Shared with the voice component (see LinkVoiceControls).
     engine::InputField* tuning = nullptr;

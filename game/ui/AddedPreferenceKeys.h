@@ -12,9 +12,15 @@ namespace AddedPreferenceKeys {
 // (the strongest spectrum peak and the catalogue's accepted sets), 1 "precise"
 // (the fundamental, within 50 cents of the note in any octave).
 inline constexpr IntPreference listening{"listening", 0};
+// Where the notes come from: 0 the microphone, 1 a MIDI keyboard, 2 the computer keyboard as a piano.
+inline constexpr IntPreference noteInput{"noteInput", 0};
+// 1: a played note must be in the written octave; 0 (any octave) otherwise.
+inline constexpr IntPreference exactOctave{"exactOctave", 0};
 
-inline constexpr std::array<PreferenceKeys::Entry, 1> all = {{
+inline constexpr std::array<PreferenceKeys::Entry, 3> all = {{
     {listening.key, PreferenceKeys::PreferenceType::Int},
+    {noteInput.key, PreferenceKeys::PreferenceType::Int},
+    {exactOctave.key, PreferenceKeys::PreferenceType::Int},
 }};
 
 }  // namespace AddedPreferenceKeys

@@ -55,6 +55,7 @@ void KeyboardInput::Start() {
     m_Samples.assign(static_cast<std::size_t>(qSamples), 0.0f);
     m_PitchBlock.assign(static_cast<std::size_t>(2 * binSize), 0.0f);
     if (!listeningselector) ReadStoredListening();
+    ReadStoredNoteInput();
     peaks.clear();
     peaks.reserve(static_cast<std::size_t>(binSize));
 
@@ -146,6 +147,12 @@ void KeyboardInput::ScheduledUpdate() {
 }
 
 void KeyboardInput::CheckPitch() {
+    // A played note drives at every fixed step (KeyboardInputNotes.cpp); the
+    // voice heard meanwhile must not take the drive back.
+    if (noteInputMode() != NoteInputMode::Microphone) {
+        ShowHeldNote();
+        return;
+    }
     if (listeningMode() == ListeningMode::Precise) {
         CheckPitchPrecisely();
         ShowTunerReadout();
@@ -167,10 +174,14 @@ void KeyboardInput::ApplyDrive(const NoteMatch& match) {
 }
 
 void KeyboardInput::Update() {
+    FollowHeldNote();
     AutoSteer();
     m_Presses.BeginFrame();
 }
 
-void KeyboardInput::FixedUpdate() { m_Presses.OnFixedStep(); }
+void KeyboardInput::FixedUpdate() {
+    FollowHeldNote();
+    m_Presses.OnFixedStep();
+}
 
 }  // namespace KartGame::KartSystems

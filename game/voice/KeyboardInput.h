@@ -34,6 +34,8 @@
 #include "game/voice/DriveRule.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteDrills.h"
+#include "game/voice/NoteInput.h"
+#include "game/voice/StaffReader.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -161,12 +163,31 @@ public:
     int leftnote = 0;   // steering level
     int rightnote = 0;  // steering level
 
+    // Where the notes come from (NoteInput.h): the microphone, a MIDI keyboard
+    // or the computer keyboard. The dropdown, when the scene links one, decides
+    // at every moment it is read (index = NoteInputMode), so a change counts at
+    // once, mid-race too; without one, `noteInput`, read from the stored
+    // preference at start-up. A played note drives from the very fixed step
+    // that reads it: Acceleration() and Steering() ask the source each time,
+    // without waiting for the 0.2 s pitch check.
+    engine::Dropdown* noteinputselector = nullptr;
+    NoteInputMode noteInput = NoteInputMode::Microphone;
+    NoteInputMode noteInputMode() const;
+    // Played notes must be in the written octave (NoteInput.h's OctaveRule):
+    // the dropdown when linked (index = OctaveRule), else `exactOctave` (the
+    // stored preference).
+    engine::Dropdown* octaveselector = nullptr;
+    bool exactOctave = false;
+    OctaveRule octaveRule() const;
+    // The staff as a reader sees it: the written octave for the exact rule.
+    StaffObjects staffview;
+
     KeyboardInput();
     ~KeyboardInput() override;
 
     // IInput.
-    float Acceleration() const override { return m_Acceleration; }
-    float Steering() const override { return m_Steering; }
+    float Acceleration() const override;
+    float Steering() const override;
     bool BoostPressed() const override { return m_Presses.boost(); }
     bool FirePressed() const override { return m_Presses.fire(); }
     bool HopPressed() const override { return m_Presses.hop(); }
@@ -240,6 +261,15 @@ private:
     void ShowTunerReadout();
     // KeyboardInputAutoSteering.cpp.
     void AutoSteer();
+    // KeyboardInputNotes.cpp: the played notes' half of the component.
+    void ReadStoredNoteInput();
+    // The drive from the held note; nothing while the microphone is chosen.
+    std::optional<DriveValues> HeldNoteDrive() const;
+    HeldNoteTargets HeldNoteTargetsNow() const;
+    // Keeps the note sources on the chosen input and the drive's last values
+    // (the steering a change of level keeps) in step with the played note.
+    void FollowHeldNote();
+    void ShowHeldNote();
 
     std::vector<Peak> peaks;
     std::vector<float> spectrum;

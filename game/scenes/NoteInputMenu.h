@@ -1,0 +1,27 @@
+#pragma once
+// The menu's choice of where the notes come from (microphone, MIDI keyboard,
+// computer keyboard) and whether a played note must be in the written
+// octave; each dropdown keeps its choice under its own key.
+#include "engine/core/Scene.h"
+#include "engine/ui/Controls.h"
+
+namespace KartGame::KartSystems {
+class KeyboardInput;
+}
+
+namespace game {
+
+struct NoteInputControls {
+    engine::Dropdown* noteinputselector = nullptr;  // index = NoteInputMode
+    engine::Dropdown* octaveselector = nullptr;     // 0 any octave, 1 the exact octave
+};
+
+// Option texts, in index order.
+extern const std::array<const char*, 3> kNoteInputOptions;
+extern const std::array<const char*, 2> kOctaveOptions;
+
+// Both dropdowns on `page`, the second under the first.
+NoteInputControls AddNoteInputChoice(engine::Scene& scene, engine::GameObject& page, engine::UiLayout first);
+void LinkNoteInputControls(const NoteInputControls& controls, KartGame::KartSystems::KeyboardInput& voice);
+
+}  // namespace game
