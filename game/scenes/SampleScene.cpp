@@ -5,6 +5,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/WorldText.h"
 #include "engine/physics/Physics.h"
+#include "game/scenes/NoteInputHud.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/track/DirectorTrigger.h"
 #include "game/track/Racer.h"
@@ -96,6 +97,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     s.race = BuildRace(scene, s.track, s.kart);
     s.hud = BuildRaceHud(scene, s.staff, *s.race.trackManager, *s.kart.racer);
     s.countdown = BuildCountdown(scene, *s.race.trackManager);
+    s.pianoStrip = &BuildNoteInputHud(scene, s.hud.canvas->gameObject(), *s.kart.voice);
 
     MenuLinks links;
     links.trebleclef = s.staff.trebleclef;

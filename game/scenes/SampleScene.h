@@ -14,6 +14,10 @@
 #include "game/scenes/StaffBuilder.h"
 #include "game/scenes/TrackBuilder.h"
 
+namespace KartGame::KartSystems {
+class PianoStrip;
+}
+
 namespace game {
 
 inline constexpr const char* kSampleScene = "SampleScene";
@@ -27,6 +31,7 @@ struct SampleSceneObjects {
     RaceHud hud;
     MenuControls menu;
     HighscoreBoard highscores;
+    KartGame::KartSystems::PianoStrip* pianoStrip = nullptr;
 };
 
 // Builds the whole scene into `scene` and links its parts. Called by the
