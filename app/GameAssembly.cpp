@@ -4,6 +4,7 @@
 #include "app/ServicesSetup.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputBackend.h"
+#include "engine/midi/AlsaSequencerPort.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
@@ -49,6 +50,11 @@ engine::Result<GameAssembly> AssembleGame(engine::Engine& engine, const Options&
     auto instruments = InstallRaceInstruments(engine, options);
     if (!instruments) return engine::Error{instruments.error()};
     out.instruments = std::move(instruments.value());
+    // A player's MIDI keyboards, unless a --midi-file plays instead; a
+    // headless run or a screenshot has no player, so no keyboard (and, like
+    // the sound card, no device is opened for them).
+    if (window && !options.screenshot && !engine.FindSystem<engine::MidiInput>())
+        engine.AddSystem<engine::MidiInput>(engine, engine::OpenMidiSystem());
     if (window && GameSetsTheScreen(options)) engine.AddSystem<engine::render::WindowScreen>(*window);
 
     game::RegisterScenes(engine);

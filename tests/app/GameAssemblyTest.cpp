@@ -127,8 +127,8 @@ TEST(GameAssembly, AWindowedRunPutsTheWindowsSystemsAroundTheSameOrder) {
     const AssemblyCase cases[] = {
         // The screenshot and --windowed leave the screen as it is.
         {"--screenshot SHOT", with({"Attachments"})},
-        {"--windowed --demo", with({"Singer", "Attachments"})},
-        {"", with({"Attachments", "WindowScreen"})},
+        {"--windowed --demo", with({"Singer", "Attachments", "Midi"})},
+        {"", with({"Attachments", "Midi", "WindowScreen"})},
     };
     for (const AssemblyCase& c : cases) {
         testing_support::TempFolder folder;
