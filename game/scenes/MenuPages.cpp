@@ -154,6 +154,7 @@ void MenuBuilder::SettingsPage(engine::GameObject& page) {
     m_Out.tuning = &tuning;
     m_Out.frequency = &period;
     ProgressColumn(page);
+    AddMicrophoneSettings(m_Scene, page, At(x, 30, w, 34), m_Out.noteInput);
     m_Out.backToMain = &Add<engine::Button>("Back Button", &page, At(0, 250, 320, 44), "Back");
 }
 

@@ -1,6 +1,8 @@
 #include "game/scenes/NoteInputHud.h"
 
 #include "engine/ui/Controls.h"
+#include "game/scenes/StaffBuilder.h"
+#include "game/voice/LevelMeter.h"
 #include "game/voice/PianoStrip.h"
 
 namespace game {
@@ -50,6 +52,18 @@ ks::PianoStrip& BuildNoteInputHud(engine::Scene& scene, engine::GameObject& canv
     line.size = {700, 30};
     strip.midiStatus = &Label(scene, canvasObject, "MIDI Keyboard", line, 20);
     strip.midiStatus->gameObject().SetActive(false);
+
+    // Small, beside the staff's lower right corner, while the microphone is the input.
+    engine::UiLayout meterAt;
+    meterAt.anchor = {kStaffViewport.x + kStaffViewport.z, 1 - kStaffViewport.y};
+    meterAt.position = {160, -16};
+    meterAt.size = {300, 24};
+    auto& meterText = Label(scene, canvasObject, "Level Meter", meterAt, 15);
+    meterText.alignment = engine::Text::Alignment::Left;
+    auto& meter = meterText.gameObject().AddComponent<ks::LevelMeter>();
+    meter.voice = &voice;
+    meter.text = &meterText;
+    strip.levelMeter = &meterText;
     return strip;
 }
 

@@ -5,6 +5,8 @@
 #include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
 #include "game/voice/KeyboardInput.h"
+#include "game/voice/LevelMeter.h"
+#include "game/voice/MicrophoneChoice.h"
 #include "game/voice/NoteInput.h"
 
 namespace game {
@@ -41,7 +43,26 @@ NoteInputControls AddNoteInputChoice(engine::Scene& scene, engine::GameObject& p
     return out;
 }
 
+void AddMicrophoneSettings(engine::Scene& scene, engine::GameObject& page, engine::UiLayout first,
+                           NoteInputControls& controls) {
+    engine::GameObject& object = scene.CreateObject("microphoneselector", &page);
+    auto& d = object.AddComponent<engine::Dropdown>();
+    d.layout = first;
+    d.label = "Microphone";
+    object.AddComponent<KartGame::KartSystems::MicrophoneChoice>();
+    controls.microphoneselector = &d;
+    engine::UiLayout under = first;
+    under.position.y += first.size.y + 8;
+    auto& text = scene.CreateObject("Level Meter", &page).AddComponent<engine::Text>();
+    text.layout = under;
+    text.fontSize = 18;
+    text.text = KartGame::KartSystems::LevelMeterText(-160);
+    controls.levelMeter = &text.gameObject().AddComponent<KartGame::KartSystems::LevelMeter>();
+    controls.levelMeter->text = &text;
+}
+
 void LinkNoteInputControls(const NoteInputControls& controls, KartGame::KartSystems::KeyboardInput& voice) {
+    if (controls.levelMeter) controls.levelMeter->voice = &voice;
     voice.noteinputselector = controls.noteinputselector;
     voice.octaveselector = controls.octaveselector;
 }

@@ -7,6 +7,7 @@
 
 namespace KartGame::KartSystems {
 class KeyboardInput;
+class LevelMeter;
 }
 
 namespace game {
@@ -14,6 +15,9 @@ namespace game {
 struct NoteInputControls {
     engine::Dropdown* noteinputselector = nullptr;  // index = NoteInputMode
     engine::Dropdown* octaveselector = nullptr;     // 0 any octave, 1 the exact octave
+    // On the settings page: the capture device by name, and the level meter.
+    engine::Dropdown* microphoneselector = nullptr;
+    KartGame::KartSystems::LevelMeter* levelMeter = nullptr;
 };
 
 // Option texts, in index order.
@@ -22,6 +26,9 @@ extern const std::array<const char*, 2> kOctaveOptions;
 
 // Both dropdowns on `page`, the second under the first.
 NoteInputControls AddNoteInputChoice(engine::Scene& scene, engine::GameObject& page, engine::UiLayout first);
+// The microphone's dropdown and, under it, the level meter, on the settings page.
+void AddMicrophoneSettings(engine::Scene& scene, engine::GameObject& page, engine::UiLayout first,
+                           NoteInputControls& controls);
 void LinkNoteInputControls(const NoteInputControls& controls, KartGame::KartSystems::KeyboardInput& voice);
 
 }  // namespace game

@@ -16,11 +16,14 @@ inline constexpr IntPreference listening{"listening", 0};
 inline constexpr IntPreference noteInput{"noteInput", 0};
 // 1: a played note must be in the written octave; 0 (any octave) otherwise.
 inline constexpr IntPreference exactOctave{"exactOctave", 0};
+// The capture device chosen by its name; empty for the default device.
+inline constexpr StringPreference microphoneName{"microphoneName", ""};
 
-inline constexpr std::array<PreferenceKeys::Entry, 3> all = {{
+inline constexpr std::array<PreferenceKeys::Entry, 4> all = {{
     {listening.key, PreferenceKeys::PreferenceType::Int},
     {noteInput.key, PreferenceKeys::PreferenceType::Int},
     {exactOctave.key, PreferenceKeys::PreferenceType::Int},
+    {microphoneName.key, PreferenceKeys::PreferenceType::String},
 }};
 
 }  // namespace AddedPreferenceKeys

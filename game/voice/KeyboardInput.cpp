@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "game/GameRules.h"
 #include "game/voice/FieldText.h"
+#include "game/voice/LevelMeter.h"
 #include "game/voice/ReferencePitch.h"
 
 namespace KartGame::KartSystems {
@@ -133,6 +134,7 @@ void KeyboardInput::AnalyzeSound() {
     dbValue = r.db;
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
+    levelOverThresholdDb = LevelOverThresholdDb(spectrum, threshold);
     if (listeningMode() == ListeningMode::Precise) {
         HearFundamental();
     } else {

@@ -77,6 +77,10 @@ public:
     float dbValue = 0;             // dB relative to refValue, never below -160
     float pitchValue = 0;          // Hz, before folding; 0 when no bin passed
     float ammendedPitchValue = 0;  // Hz, folded towards 220-440; what the pitch check reads
+    // The strongest spectrum bin against `threshold`, dB: above 0 the voice
+    // is loud enough to be heard at all (what the level meter shows); -160
+    // for silence.
+    float levelOverThresholdDb = -160;
 
     // ---- Pitch check and tuner ----
     // Accepted pitches, whole hertz held as floats; replaced by the drills.
@@ -251,6 +255,8 @@ private:
     bool TryStartCapture(engine::Microphone& mic, std::string& why);
     void ReportNoMicrophone(const std::string& why);
     void ReportMicrophoneBack();
+    // The capture device chosen in the settings, by name; empty for the default.
+    std::string WantedMicrophone() const;
     // KeyboardInputTuner.cpp.
     void GradePitch(int rounded);
     void GradeAtReference(int x);
@@ -288,6 +294,8 @@ private:
     std::shared_ptr<engine::AudioClip> m_Clip;
     // True until a microphone is found missing, and again once one is back.
     bool m_MicrophoneAvailable = true;
+    std::string m_WantedAtStart;  // the choice the running capture was opened for
+    std::string m_FellBackFrom;   // the chosen device last found missing (said once)
     float m_CustomPeriod = 0;
     engine::ScopedConnection m_PeriodListener;
     engine::ScopedConnection m_TuningListener;

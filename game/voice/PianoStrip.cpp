@@ -27,6 +27,10 @@ void PianoStrip::Update() {
             keys[i]->color = lit == i ? kLit : kPianoKeys[i].black ? kBlackKey : kWhiteKey;
         }
     }
+    if (levelMeter) {
+        const bool mic = mode == NoteInputMode::Microphone;
+        if (levelMeter->gameObject().activeSelf() != mic) levelMeter->gameObject().SetActive(mic);
+    }
     if (midiStatus) {
         const bool midi = mode == NoteInputMode::MidiKeyboard;
         if (midiStatus->gameObject().activeSelf() != midi) midiStatus->gameObject().SetActive(midi);

@@ -27,6 +27,8 @@ public:
     std::array<engine::Text*, kPianoKeys.size()> keys{};  // in kPianoKeys's order
     // The MIDI keyboard's line.
     engine::Text* midiStatus = nullptr;
+    // The microphone's level meter, shown while the microphone is the input.
+    engine::Text* levelMeter = nullptr;
 
     static constexpr engine::Color kLit{1.0f, 0.85f, 0.1f, 1};
     static constexpr engine::Color kWhiteKey{1, 1, 1, 1};
