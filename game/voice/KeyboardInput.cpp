@@ -177,6 +177,11 @@ void KeyboardInput::ApplyDrive(const NoteMatch& match) {
 
 void KeyboardInput::Update() {
     FollowHeldNote();
+    // "No microphone" is no news to a player who plays the notes.
+    if (microphonestatus && !m_MicrophoneAvailable) {
+        const bool show = noteInputMode() == NoteInputMode::Microphone;
+        if (microphonestatus->gameObject().activeSelf() != show) microphonestatus->gameObject().SetActive(show);
+    }
     AutoSteer();
     m_Presses.BeginFrame();
 }

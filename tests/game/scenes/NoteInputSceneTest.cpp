@@ -54,6 +54,19 @@ TEST_F(NoteInputScene, TheStripShowsWhileTheKeyboardIsChosenAndLightsTheKeyHeld)
     EXPECT_EQ(strip.midiStatus->text, "no MIDI system");
 }
 
+TEST_F(NoteInputScene, TheMissingMicrophoneIsNotShownToAPlayerWhoPlaysTheNotes) {
+    LoadGame();
+    Frames(2);
+    engine::Text& status = *game().hud.microphonestatus;
+    ASSERT_TRUE(status.gameObject().activeSelf());  // this run has no microphone
+    inputChoice().SetValue(static_cast<int>(ks::NoteInputMode::ComputerKeyboard));
+    Frames(1);
+    EXPECT_FALSE(status.gameObject().activeSelf());
+    inputChoice().SetValue(static_cast<int>(ks::NoteInputMode::Microphone));
+    Frames(1);
+    EXPECT_TRUE(status.gameObject().activeSelf());
+}
+
 TEST_F(NoteInputScene, TheChoiceReachesTheVoiceAndIsKeptAcrossARestart) {
     LoadGame();
     Frames(1);
