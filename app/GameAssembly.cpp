@@ -4,6 +4,7 @@
 #include "app/ServicesSetup.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputBackend.h"
+#include "engine/midi/AlsaSequencerPort.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/Window.h"
@@ -11,6 +12,7 @@
 #include "game/scenes/SampleScene.h"
 #include "game/scenes/TrackCatalogue.h"
 #include "game/ui/Preferences.h"
+#include "game/voice/NoteInputs.h"
 
 namespace app {
 
@@ -34,6 +36,8 @@ engine::Result<GameAssembly> AssembleGame(engine::Engine& engine, const Options&
         // Nobody at the controls: every button stays up.
         engine.AddSystem<engine::Input>(std::make_unique<engine::ScriptedInput>());
     }
+    // Played notes, after Input: the piano's keys of this frame count in it.
+    engine.AddSystem<KartGame::KartSystems::NoteInputs>(engine);
     // Drawn after the renderer: the UI paints over the 3D picture.
     if (window) engine.AddSystem<engine::render::UiRenderer>(*window);
 
@@ -54,6 +58,11 @@ engine::Result<GameAssembly> AssembleGame(engine::Engine& engine, const Options&
     auto instruments = InstallRaceInstruments(engine, options);
     if (!instruments) return engine::Error{instruments.error()};
     out.instruments = std::move(instruments.value());
+    // A player's MIDI keyboards, unless a --midi-file plays instead; a
+    // headless run or a screenshot has no player, so no keyboard (and, like
+    // the sound card, no device is opened for them).
+    if (window && !options.screenshot && !engine.FindSystem<engine::MidiInput>())
+        engine.AddSystem<engine::MidiInput>(engine, engine::OpenMidiSystem());
     if (window && GameSetsTheScreen(options)) engine.AddSystem<engine::render::WindowScreen>(*window);
 
     game::RegisterScenes(engine);

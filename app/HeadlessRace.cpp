@@ -57,6 +57,12 @@ game::RaceStatus HeadlessRace::status() const {
     return scene ? game::ReadRaceStatus(*scene, m_Parts) : game::RaceStatus{};
 }
 
+bool HeadlessRace::TakeOver() const {
+    const engine::MidiFilePort* take = m_Instruments.midiTake;
+    const auto* midi = m_Engine->FindSystem<engine::MidiInput>();
+    return take && midi && take->ended() && midi->clockSeconds() >= take->lengthSeconds();
+}
+
 void HeadlessRace::ChooseAndStart() {
     game::ApplyChoices(m_Parts, m_Options.race.choices);
     TapMenu();
@@ -94,7 +100,8 @@ void HeadlessRace::ReportLaps() {
 }
 
 bool HeadlessRace::RecordingOver() {
-    if (!m_Instruments.recording || !m_Instruments.recording->finished()) return false;
+    const bool recordingEnded = m_Instruments.recording && m_Instruments.recording->finished();
+    if (!recordingEnded && !TakeOver()) return false;
     const double now = m_Engine->time().timeAsDouble();
     if (!m_RecordingEndedAt) m_RecordingEndedAt = now;
     const bool standing = !m_Parts.kart || glm::length(m_Parts.kart->Velocity()) <= kStandingSpeed;
@@ -103,9 +110,11 @@ bool HeadlessRace::RecordingOver() {
 
 std::string HeadlessRace::WhyNotFinished() const {
     const game::RaceStatus s = status();
-    const bool recordingEnded = m_Instruments.recording && m_Instruments.recording->finished();
+    const bool recordingEnded = (m_Instruments.recording && m_Instruments.recording->finished()) || TakeOver();
     char head[96];
-    if (recordingEnded)
+    if (recordingEnded && m_Instruments.midiTake)
+        std::snprintf(head, sizeof head, "the MIDI file ended at %.1f s", m_Instruments.midiTake->lengthSeconds());
+    else if (recordingEnded)
         std::snprintf(head, sizeof head, "the recording ended at %.1f s", m_Instruments.recording->position());
     else
         std::snprintf(head, sizeof head, "the race did not finish within %g s of game time", m_Options.race.maxSeconds);

@@ -32,7 +32,7 @@ public:
     // The "Menu" button goes down in the next frame: pauses or resumes.
     void TapMenu();
     // Frames until the race is over, max-seconds of game time have passed or
-    // the --mic-file recording has ended (and the kart has come to rest);
+    // the --mic-file recording or the --midi-file take has ended (and the kart has come to rest);
     // prints the result and returns the exit code (0 finished, 1 not, with the
     // reason on `err`).
     int RunToEnd(std::FILE* err);
@@ -49,6 +49,8 @@ private:
     std::string WhyNotFinished() const;
     // The recording has nothing more to say and the kart has stopped rolling.
     bool RecordingOver();
+    // The --midi-file take has played its last event.
+    bool TakeOver() const;
 
     Options m_Options;
     std::FILE* m_Out;

@@ -27,6 +27,15 @@ engine::Result<RaceInstruments> InstallRaceInstruments(engine::Engine& engine, c
         out.recording = recording.value();
         if (audio) audio->microphone().UseCaptureSource(out.recording);
     }
+    if (race.midiFile) {
+        // The whole file is read and checked before the race: a bad take is
+        // one error and exit 1, and nothing of it is played.
+        auto take = engine::ReadStandardMidiFile(*race.midiFile);
+        if (!take) return engine::Error{take.error()};
+        auto port = std::make_unique<engine::MidiFilePort>(std::move(take.value()), *race.midiFile);
+        out.midiTake = port.get();
+        engine.AddSystem<engine::MidiInput>(engine, std::move(port));
+    }
     if (race.singer || race.demo) {
         // The seed that makes the drills repeat makes the breath repeat too.
         out.singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), options.seed.value_or(1));

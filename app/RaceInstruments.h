@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "engine/audio/Singer.h"
 #include "engine/core/Engine.h"
+#include "engine/midi/MidiInput.h"
 #include "game/play/SceneAttachments.h"
 #include "game/trace/TraceRecorder.h"
 
@@ -17,6 +18,7 @@ struct RaceInstruments {
     std::unique_ptr<game::TraceFile> trace;       // --trace
     std::shared_ptr<engine::SynthSinger> singer;  // --singer, --demo
     std::shared_ptr<engine::WavCapture> recording;  // --mic-file
+    engine::MidiFilePort* midiTake = nullptr;       // --midi-file; owned by the engine's MidiInput
     game::SceneAttachments* attachments = nullptr;
 
     // Closes the trace: the first failure of any of its writes.

@@ -6,6 +6,7 @@
 #include "engine/core/ParseNumber.h"
 #include "app/TuningRange.h"
 #include "game/GameRules.h"
+#include "game/voice/NoteInput.h"
 
 namespace app {
 
@@ -53,6 +54,13 @@ OptionTable<RaceOptions> MakeTable() {
                             [](RaceOptions& r) { r.singer = true; }),
         Name<RaceOptions>("--mic-file", "F.wav", "with --headless: the same, listening to a recording (in game time)",
                           "a file name", [](const std::string& v, RaceOptions& r) { r.micFile = v; }),
+        Name<RaceOptions>("--midi-file", "F.mid",
+                          "with --headless: the same, playing a Standard MIDI File (format 0 or 1) into\n"
+                          "the MIDI input in game time; the note input is then the MIDI keyboard",
+                          "a file name", [](const std::string& v, RaceOptions& r) {
+                              r.midiFile = v;
+                              r.choices.noteInput = static_cast<int>(KartGame::KartSystems::NoteInputMode::MidiKeyboard);
+                          }),
         Switch<RaceOptions>("--demo", "the singer plays in the window, audible, for a player to watch",
                             [](RaceOptions& r) { r.demo = true; }),
         Name<RaceOptions>("--trace", "FILE.csv",
@@ -86,6 +94,14 @@ OptionTable<RaceOptions> MakeTable() {
                                r.choices.notes = notes;
                                return true;
                            }),
+        Takes<RaceOptions>("--note-input", "I", "where the notes come from: microphone, midi or keyboard",
+                           "microphone, midi or keyboard", "keyboard", [](const std::string& v, RaceOptions& r) {
+                               const auto mode = KartGame::KartSystems::ParseNoteInputMode(v);
+                               if (mode) r.choices.noteInput = static_cast<int>(*mode);
+                               return mode.has_value();
+                           }),
+        Switch<RaceOptions>("--exact-octave", "a played note must be in the written octave",
+                            [](RaceOptions& r) { r.choices.exactOctave = true; }),
         Number<RaceOptions, double>("--max-seconds", "S",
                                     "give up after S s of game time (default 900), exit 1 with the reason",
                                     {1, 86400, "s"}, "120", [](double x, RaceOptions& r) { r.maxSeconds = x; }),
@@ -118,6 +134,10 @@ std::optional<engine::Status> ParseRaceOption(const std::vector<std::string>& ar
 
 engine::Status CheckRaceOptions(const RaceOptions& r, bool headless) {
     if (r.singer && r.micFile) return engine::Error{"--singer and --mic-file both choose the microphone: give one"};
+    if (r.midiFile && (r.singer || r.micFile || r.demo))
+        return engine::Error{std::string("--midi-file plays the race: it takes no ") +
+                             (r.singer ? "--singer" : r.micFile ? "--mic-file" : "--demo")};
+    if (r.midiFile && !headless) return engine::Error{"--midi-file races without a window: add --headless"};
     if (r.demo && headless) return engine::Error{"--demo plays in the window: it cannot be --headless"};
     if (r.demo && r.micFile) return engine::Error{"--demo sings itself: it takes no --mic-file"};
     if (!headless && !r.demo && (r.singer || r.micFile))

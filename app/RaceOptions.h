@@ -17,6 +17,7 @@ struct RaceOptions {
     bool singer = false;                 // --singer: the synthesized singer reads the staff and sings
     bool demo = false;                   // --demo: the same in the window, audible
     std::optional<std::string> micFile;  // --mic-file: a recording is the microphone (game time)
+    std::optional<std::string> midiFile;  // --midi-file: a MIDI take plays into the MIDI input (game time)
     std::optional<std::string> trace;    // --trace: one CSV row per fixed step
 
     // What the player would choose in the menu before the start (--level,
@@ -34,7 +35,7 @@ struct RaceOptions {
     KartGame::KartSystems::SingerSettings singing;
 
     // A headless run that is a race rather than a number of frames.
-    bool IsRace() const { return singer || micFile.has_value(); }
+    bool IsRace() const { return singer || micFile.has_value() || midiFile.has_value(); }
 };
 
 // The race's options, one row each: their parsing and their --help lines.

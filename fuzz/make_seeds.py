@@ -175,3 +175,43 @@ ghosts = {
 }
 for name, data in ghosts.items():
     write("fuzz_ghost_file", name, data)
+
+
+# MIDI files: format 0 and 1, running status, tempo changes, the pedal, SMPTE
+# time, and the broken forms the reader must refuse.
+def vlq(v):
+    out = [v & 0x7F]
+    v >>= 7
+    while v:
+        out.insert(0, (v & 0x7F) | 0x80)
+        v >>= 7
+    return bytes(out)
+
+
+def track(events):
+    body = b"".join(vlq(d) + bytes(e) for d, e in events)
+    return b"MTrk" + struct.pack(">I", len(body)) + body
+
+
+def smf(fmt, division, tracks):
+    return b"MThd" + struct.pack(">IHHH", 6, fmt, len(tracks), division) + b"".join(tracks)
+
+
+END = [0xFF, 0x2F, 0x00]
+melody = track([(0, [0x90, 60, 100]), (480, [60, 0]), (0, [62, 90]), (480, [0x80, 62, 0]),
+                (0, [0xB0, 64, 127]), (0, [0x99, 36, 80]), (240, [0xB0, 64, 0]), (0, END)])
+tempo = track([(0, [0xFF, 0x51, 3, 0x07, 0xA1, 0x20]), (960, [0xFF, 0x51, 3, 0x03, 0xD0, 0x90]), (0, END)])
+midis = {
+    "format0": smf(0, 480, [melody]),
+    "format1_tempo": smf(1, 480, [tempo, melody]),
+    "smpte": smf(0, 0xE728, [melody]),
+    "sysex_and_meta": smf(0, 96, [track([(0, [0xF0, 3, 0x43, 0x10, 0xF7]), (0, [0xFF, 0x03, 2, 0x41, 0x42]),
+                                         (10, [0x90, 64, 1]), (0, END)])]),
+    "running_status_first": smf(0, 96, [track([(0, [60, 100]), (0, END)])]),
+    "huge_chunk": smf(0, 96, [])[:-0] + b"MTrk" + struct.pack(">I", 0xFFFFFFF0) + b"\0\0",
+    "truncated": smf(1, 480, [tempo, melody])[:40],
+    "five_byte_delta": smf(0, 96, [b"MTrk" + struct.pack(">I", 8) + bytes([0x81, 0x81, 0x81, 0x81, 0x01]) + bytes(END)]),
+    "empty": b"",
+}
+for name, data in midis.items():
+    write("fuzz_midi_file", name, data)

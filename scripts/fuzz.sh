@@ -15,9 +15,10 @@ cmake --preset fuzz -S "$root" >/dev/null
 cmake --build --preset fuzz
 
 # The time is shared among the readers of outside input, about 80 s in all.
-declare -A default_seconds=([fuzz_track_record]=20 [fuzz_preferences]=10 [fuzz_track_file]=12
-                            [fuzz_sound_file]=15 [fuzz_web_board_reply]=15 [fuzz_ghost_file]=8)
-targets=(fuzz_track_record fuzz_preferences fuzz_track_file fuzz_sound_file fuzz_web_board_reply fuzz_ghost_file)
+declare -A default_seconds=([fuzz_track_record]=18 [fuzz_preferences]=10 [fuzz_track_file]=12
+                            [fuzz_sound_file]=12 [fuzz_web_board_reply]=10 [fuzz_ghost_file]=8 [fuzz_midi_file]=10)
+targets=(fuzz_track_record fuzz_preferences fuzz_track_file fuzz_sound_file fuzz_web_board_reply fuzz_ghost_file
+         fuzz_midi_file)
 if [[ $# -ge 1 ]]; then
     targets=("$1")
     [[ $# -ge 2 ]] && FUZZ_SECONDS="$2"

@@ -21,7 +21,13 @@ inline constexpr std::array<std::string_view, kButtonCount> kButtonNames = {
     "Accelerate", "Brake", "Hop", "Boost", "Fire", "Menu", "Reset"};
 std::optional<InputButton> ButtonFromName(std::string_view name);
 
-enum class Key { DownArrow, UpArrow, LeftArrow, RightArrow, Escape, Space, Return, R, F3, F11, Count };
+// The letters after F11 are places on the keyboard, not characters (an AZERTY
+// keyboard's A place is its Q key): the two rows of the computer-keyboard piano.
+enum class Key {
+    DownArrow, UpArrow, LeftArrow, RightArrow, Escape, Space, Return, R, F3, F11,
+    A, W, S, E, D, F, T, G, Y, H, U, J, K, Z, X,
+    Count
+};
 inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
 
 // What a backend reports at each poll.
@@ -43,6 +49,13 @@ public:
     virtual ~IInputBackend() = default;
     // Fill `frame` from scratch with the state now and the presses since the last poll.
     virtual void Poll(InputFrame& frame) = 0;
+    // While claimed, the piano's letter keys (Key::A .. Key::X) are reported
+    // as keys only: they stand for no button and no axis.
+    virtual void ClaimNoteKeys(bool claimed) { m_NoteKeysClaimed = claimed; }
+    bool noteKeysClaimed() const { return m_NoteKeysClaimed; }
+
+private:
+    bool m_NoteKeysClaimed = false;
 };
 
 // For tests and headless runs: the caller decides what is held.
@@ -69,6 +82,11 @@ public:
     explicit Input(std::unique_ptr<IInputBackend> backend);
     void SetBackend(std::unique_ptr<IInputBackend> backend) { m_Backend = std::move(backend); }
     IInputBackend& backend() { return *m_Backend; }
+    // The note input (the computer keyboard as a piano) takes its letter keys
+    // from the buttons and the axis, or gives them back.
+    void ClaimNoteKeys(bool claimed) {
+        if (m_Backend) m_Backend->ClaimNoteKeys(claimed);
+    }
 
     bool GetButton(InputButton b) const { return m_Now.buttonHeld[Index(b)]; }
     bool GetButtonDown(InputButton b) const { return m_Down[Index(b)]; }

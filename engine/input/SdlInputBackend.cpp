@@ -9,6 +9,11 @@ namespace {
 
 constexpr std::size_t Idx(InputButton b) { return static_cast<std::size_t>(b); }
 
+int KeyFor(SDL_Scancode sc);
+
+// A piano key while the note input holds them: no button, no steering.
+bool IsNoteKey(SDL_Scancode sc) { return KeyFor(sc) >= static_cast<int>(Key::A); }
+
 // Which named button a key stands for, if any.
 int ButtonForKey(SDL_Scancode sc) {
     switch (sc) {
@@ -38,6 +43,21 @@ int KeyFor(SDL_Scancode sc) {
         case SDL_SCANCODE_R: return static_cast<int>(Key::R);
         case SDL_SCANCODE_F3: return static_cast<int>(Key::F3);
         case SDL_SCANCODE_F11: return static_cast<int>(Key::F11);
+        case SDL_SCANCODE_A: return static_cast<int>(Key::A);
+        case SDL_SCANCODE_W: return static_cast<int>(Key::W);
+        case SDL_SCANCODE_S: return static_cast<int>(Key::S);
+        case SDL_SCANCODE_E: return static_cast<int>(Key::E);
+        case SDL_SCANCODE_D: return static_cast<int>(Key::D);
+        case SDL_SCANCODE_F: return static_cast<int>(Key::F);
+        case SDL_SCANCODE_T: return static_cast<int>(Key::T);
+        case SDL_SCANCODE_G: return static_cast<int>(Key::G);
+        case SDL_SCANCODE_Y: return static_cast<int>(Key::Y);
+        case SDL_SCANCODE_H: return static_cast<int>(Key::H);
+        case SDL_SCANCODE_U: return static_cast<int>(Key::U);
+        case SDL_SCANCODE_J: return static_cast<int>(Key::J);
+        case SDL_SCANCODE_K: return static_cast<int>(Key::K);
+        case SDL_SCANCODE_Z: return static_cast<int>(Key::Z);
+        case SDL_SCANCODE_X: return static_cast<int>(Key::X);
         default: return -1;
     }
 }
@@ -106,7 +126,7 @@ void SdlInputBackend::Close(SDL_JoystickID id) {
 void SdlInputBackend::SetKey(SDL_Scancode sc, bool down) {
     if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
     if (down && !m_Keys[sc]) {
-        if (int b = ButtonForKey(sc); b >= 0) m_Pressed[b] = true;
+        if (int b = ButtonForKey(sc); b >= 0 && !(noteKeysClaimed() && IsNoteKey(sc))) m_Pressed[b] = true;
         if (int k = KeyFor(sc); k >= 0) m_KeyPressed[k] = true;
     }
     m_Keys[sc] = down;
@@ -159,11 +179,12 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
 
 void SdlInputBackend::HeldNow(std::array<bool, kButtonCount>& held, float& horizontal) const {
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
-        if (m_Keys[sc])
+        if (m_Keys[sc] && !(noteKeysClaimed() && IsNoteKey(static_cast<SDL_Scancode>(sc))))
             if (int b = ButtonForKey(static_cast<SDL_Scancode>(sc)); b >= 0) held[b] = true;
+    const bool letters = !noteKeysClaimed();
     float keys = 0;
-    if (m_Keys[SDL_SCANCODE_LEFT] || m_Keys[SDL_SCANCODE_A]) keys -= 1;
-    if (m_Keys[SDL_SCANCODE_RIGHT] || m_Keys[SDL_SCANCODE_D]) keys += 1;
+    if (m_Keys[SDL_SCANCODE_LEFT] || (letters && m_Keys[SDL_SCANCODE_A])) keys -= 1;
+    if (m_Keys[SDL_SCANCODE_RIGHT] || (letters && m_Keys[SDL_SCANCODE_D])) keys += 1;
     float pads = 0;
     for (const Pad& pad : m_Pads) {
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)

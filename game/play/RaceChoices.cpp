@@ -19,6 +19,8 @@ void ApplyChoices(const RaceParts& p, const RaceChoices& c) {
         for (std::size_t i = 0; i < p.notes.size(); ++i)
             if (p.notes[i]) p.notes[i]->SetIsOn((*c.notes)[i]);
     if (c.laps && p.laps) p.laps->SetValue(KartGame::KartSystems::OptionOfLaps(*c.laps));
+    if (c.noteInput && p.noteInput) p.noteInput->SetValue(*c.noteInput);
+    if (c.exactOctave && p.octave) p.octave->SetValue(*c.exactOctave ? 1 : 0);
 }
 
 void CloseMenu(const RaceParts& p) {

@@ -17,6 +17,8 @@ struct RaceChoices {
     std::optional<int> laps;           // 1 .. KartSystems::kMaxLaps
     std::optional<int> tuning;         // reference pitch of A, Hz
     std::optional<std::array<bool, 12>> notes;  // the custom level's toggles, C .. B
+    std::optional<int> noteInput;      // KartSystems::NoteInputMode
+    std::optional<bool> exactOctave;
 };
 
 void ApplyChoices(const RaceParts& parts, const RaceChoices& choices);

@@ -23,6 +23,8 @@ RaceParts FromSampleScene(const SampleSceneObjects& o) {
     p.laps = o.menu.lapsdropdown;
     p.tuning = o.menu.tuning;
     p.notes = o.menu.notes;
+    p.noteInput = o.menu.noteInput.noteinputselector;
+    p.octave = o.menu.noteInput.octaveselector;
     p.staff.notehead = TransformOf(o.staff.notehead);
     p.staff.sharpsign = TransformOf(o.staff.sharpsign);
     p.staff.flatsign = TransformOf(o.staff.flatsign);

@@ -35,6 +35,8 @@ struct RaceParts {
     engine::Dropdown* laps = nullptr;  // KartSystems::LapsOfOption
     engine::InputField* tuning = nullptr;
     std::array<engine::Toggle*, 12> notes{};  // C .. B
+    engine::Dropdown* noteInput = nullptr;    // KartSystems::NoteInputMode
+    engine::Dropdown* octave = nullptr;       // 0 any octave, 1 exact
 
     // What a player reads.
     KartGame::KartSystems::StaffObjects staff;

@@ -1,6 +1,7 @@
 #include "game/play/SceneAttachments.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/midi/MidiInput.h"
 #include "engine/ui/Controls.h"
 #include "game/play/RaceStatus.h"
 #include "game/voice/KeyboardInput.h"
@@ -46,6 +47,8 @@ void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
         auto& recorder = scene.CreateObject("Trace").AddComponent<TraceRecorder>();
         recorder.file = m_Trace;
         if (auto* audio = m_Engine.FindSystem<engine::AudioSystem>()) recorder.microphone = &audio->microphone();
+        if (auto* midi = m_Engine.FindSystem<engine::MidiInput>(); midi && dynamic_cast<engine::MidiFilePort*>(midi->port()))
+            recorder.midiTake = midi;
         recorder.voice = parts.voice;
         recorder.input = parts.voice;
         recorder.staff = parts.staff;

@@ -183,19 +183,26 @@ void MenuBuilder::MainPage(engine::GameObject& page) {
     // at scene load, so their stored values are back before the first frame.
     auto& level = Choice("levelselector", &optionsGroup, options, "Level", kLevelOptions);
     level.gameObject().AddComponent<SaveDropdownValue>();
-    auto& clef = Choice("clefdropdown", &optionsGroup, options, "Staff", kClefOptions);
+    // Short choices go two to a row.
+    auto& clef = Add<engine::Dropdown>("clefdropdown", &optionsGroup, options.Cell(0, 2, 34), "Staff");
+    for (const char* o : kClefOptions) clef.options.emplace_back(o);
     clef.gameObject().AddComponent<SaveDropdownValue2>();
-    auto& transposition = Choice("dropdown", &optionsGroup, options, "Transposition", kTranspositionOptions);
-    transposition.gameObject().AddComponent<SaveDropdownValue3>();
     std::vector<std::string> laps;
     for (int option = 0; option < KartGame::KartSystems::kMaxLaps; ++option) {
         const int n = KartGame::KartSystems::LapsOfOption(option);
         laps.push_back(std::to_string(n) + (n == 1 ? " lap" : " laps"));
     }
-    auto& lapCount = Choice("lapsdropdown", &optionsGroup, options, "Race length", laps);
+    auto& lapCount = Add<engine::Dropdown>("lapsdropdown", &optionsGroup, options.Cell(1, 2, 34), "Race length");
+    lapCount.options = laps;
     lapCount.gameObject().AddComponent<SaveDropdownValue4>();
-    m_Out.trackselector = &AddTrackChoice(m_Scene, optionsGroup, options.Next(34));
-    m_Out.ghostenabled = &AddGhostSetting(m_Scene, optionsGroup, options.Next(30));
+    options.EndCells();
+    auto& transposition = Choice("dropdown", &optionsGroup, options, "Transposition", kTranspositionOptions);
+    transposition.gameObject().AddComponent<SaveDropdownValue3>();
+    m_Out.trackselector = &AddTrackChoice(m_Scene, optionsGroup, options.Cell(0, 2, 34));
+    m_Out.ghostenabled = &AddGhostSetting(m_Scene, optionsGroup, options.Cell(1, 2, 34));
+    options.EndCells();
+    m_Out.noteInput = AddNoteInputChoice(m_Scene, optionsGroup, options.Cell(0, 2, 34), options.Cell(1, 2, 34));
+    options.EndCells();
     // Here rather than on the settings page: the page is hidden at load, and a
     // keeper on a hidden page would restore the choice only once it is opened,
     // while the voice reads the dropdown from the first pitch check on.
@@ -257,6 +264,8 @@ void MenuBuilder::SettingsPage(engine::GameObject& page) {
     m_Out.tuning = &tuning;
     m_Out.frequency = &period;
     // Further settings take the next rows of `column`.
+    const engine::UiLayout microphoneAt = column.Next(34);
+    AddMicrophoneSettings(m_Scene, page, microphoneAt, column.Next(28), m_Out.noteInput);
     ProgressColumn(page);
     m_Out.backToMain = &Add<engine::Button>("Back Button", &page, At(0, 262, 320, 44), "Back");
 }
@@ -386,6 +395,7 @@ void LinkVoiceControls(const MenuControls& menu, KartGame::KartSystems::Keyboard
     voice.listeningselector = menu.listeningselector;
     voice.tuning = menu.tuning;
     voice.newnotefrequency = menu.frequency;
+    LinkNoteInputControls(menu.noteInput, voice);
     engine::Toggle** notes[] = {&voice.C, &voice.CSHARP, &voice.D, &voice.DSHARP, &voice.E,      &voice.F,
                                 &voice.FSHARP, &voice.G, &voice.GSHARP, &voice.A, &voice.ASHARP, &voice.B};
     for (std::size_t i = 0; i < menu.notes.size(); ++i) *notes[i] = menu.notes[i];

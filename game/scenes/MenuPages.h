@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Controls.h"
 #include "game/GameRules.h"
+#include "game/scenes/NoteInputMenu.h"
 #include "game/ui/MainUIController.h"
 #include "game/ui/MetaGameController.h"
 #include "game/ui/settingsmenu.h"
@@ -60,6 +61,7 @@ struct MenuControls {
     engine::Dropdown* trackselector = nullptr;
     // Whether the ghost of the best lap races along (see GhostBuilder.h).
     engine::Toggle* ghostenabled = nullptr;
+    NoteInputControls noteInput;
 
     // Shared with the voice component (see LinkVoiceControls).
     engine::InputField* tuning = nullptr;

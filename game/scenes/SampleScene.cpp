@@ -5,6 +5,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/WorldText.h"
 #include "engine/physics/Physics.h"
+#include "game/scenes/NoteInputHud.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/TrackCatalogue.h"
 #include "game/track/DirectorTrigger.h"
@@ -100,6 +101,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     s.dashboard = BuildRaceDashboard(scene, *s.hud.canvas, *s.race.trackManager, *s.kart.racer, *s.kart.built.movement);
     s.countdown = BuildCountdown(scene, *s.race.trackManager);
     s.ghost = BuildGhost(scene, s.kart, *s.race.trackManager, *s.hud.canvas);
+    s.pianoStrip = &BuildNoteInputHud(scene, s.hud.canvas->gameObject(), *s.kart.voice);
 
     MenuLinks links;
     links.trebleclef = s.staff.trebleclef;

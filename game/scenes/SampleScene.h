@@ -16,6 +16,10 @@
 #include "game/scenes/StaffBuilder.h"
 #include "game/scenes/TrackBuilder.h"
 
+namespace KartGame::KartSystems {
+class PianoStrip;
+}
+
 namespace game {
 
 inline constexpr const char* kSampleScene = "SampleScene";
@@ -31,6 +35,7 @@ struct SampleSceneObjects {
     MenuControls menu;
     HighscoreBoard highscores;
     BuiltGhost ghost;
+    KartGame::KartSystems::PianoStrip* pianoStrip = nullptr;
 };
 
 // Builds the whole scene into `scene` and links its parts. Called by the

@@ -4,6 +4,10 @@
 
 namespace game {
 
+namespace {
+const engine::Transform* TransformOf(const engine::GameObject* object) { return object ? &object->transform() : nullptr; }
+}  // namespace
+
 void LinkVoiceToScene(KartGame::KartSystems::KeyboardInput& voice, const BuiltTrack& track, const BuiltStaff& staff) {
     voice.waypoints = track.waypoints;
     voice.minDist = track.waypointMinDist;
@@ -15,6 +19,9 @@ void LinkVoiceToScene(KartGame::KartSystems::KeyboardInput& voice, const BuiltTr
     voice.bassdirections = staff.directionbassclef;
     voice.cylinderindicator = staff.cylinderindicator;
     voice.rend = staff.rend;
+    voice.staffview = {TransformOf(staff.notehead), TransformOf(staff.sharpsign), TransformOf(staff.flatsign),
+                       TransformOf(staff.trebleclef), TransformOf(staff.bassclef),
+                       TransformOf(staff.directiontrebleclef), TransformOf(staff.directionbassclef), nullptr};
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "engine/audio/Microphone.h"
 #include "engine/core/Time.h"
+#include "engine/midi/MidiInput.h"
 #include "game/voice/KeyboardInput.h"
 
 namespace game {
@@ -73,7 +74,9 @@ TraceRow TraceRecorder::Sample(double time) const {
     using KartGame::KartSystems::ListeningMode;
     TraceRow row;
     row.time = time;
-    if (microphone && voice && voice->sampleRate() > 0)
+    if (midiTake)
+        row.mic = midiTake->clockSeconds();
+    else if (microphone && voice && voice->sampleRate() > 0)
         row.mic = static_cast<double>(microphone->framesCaptured()) / voice->sampleRate();
     const KartGame::KartSystems::StaffReading reading = ReadStaff(staff);
     if (reading.kind != KartGame::KartSystems::StaffReading::Kind::Nothing) row.note = reading.written.Name();

@@ -5,7 +5,8 @@
 //   time_s,mic_s,note_shown,heard_hz,accelerate,steering,speed,lap,checkpoint
 //
 //   time_s      game time of the step, s
-//   mic_s       seconds of the microphone stream consumed so far
+//   mic_s       seconds of the microphone stream consumed so far; in a race
+//               played from a MIDI file, the file's own clock
 //   note_shown  the note on the staff as a reader names it ("C#4", "Bb2"); on
 //               the steering staff its "go" note; empty when none is shown
 //   heard_hz    the last pitch of the analysis, rounded to whole hertz (classic
@@ -32,6 +33,7 @@
 
 namespace engine {
 class Microphone;
+class MidiInput;
 }
 namespace KartGame::KartSystems {
 class KeyboardInput;
@@ -84,6 +86,8 @@ public:
     TraceFile* file = nullptr;  // not owned
     // Sources, all optional.
     const engine::Microphone* microphone = nullptr;
+    // A MIDI file played into the note input: mic_s is its clock.
+    const engine::MidiInput* midiTake = nullptr;
     const KartGame::KartSystems::KeyboardInput* voice = nullptr;  // heard pitch, and the rate for mic_s
     const KartGame::KartSystems::IInput* input = nullptr;
     KartGame::KartSystems::StaffObjects staff;

@@ -17,10 +17,20 @@ inline constexpr StringPreference track{"track", "meadow"};
 // Whether the best lap's ghost races along (1) or not (0).
 inline constexpr FlagPreference ghost{"ghost", true};
 
-inline constexpr std::array<PreferenceKeys::Entry, 3> all = {{
+// Where the notes come from: 0 the microphone, 1 a MIDI keyboard, 2 the computer keyboard as a piano.
+inline constexpr IntPreference noteInput{"noteInput", 0};
+// 1: a played note must be in the written octave; 0 (any octave) otherwise.
+inline constexpr IntPreference exactOctave{"exactOctave", 0};
+// The capture device chosen by its name; empty for the default device.
+inline constexpr StringPreference microphoneName{"microphoneName", ""};
+
+inline constexpr std::array<PreferenceKeys::Entry, 6> all = {{
     {listening.key, PreferenceKeys::PreferenceType::Int},
     {track.key, PreferenceKeys::PreferenceType::String},
     {ghost.key, PreferenceKeys::PreferenceType::Flag},
+    {noteInput.key, PreferenceKeys::PreferenceType::Int},
+    {exactOctave.key, PreferenceKeys::PreferenceType::Int},
+    {microphoneName.key, PreferenceKeys::PreferenceType::String},
 }};
 
 }  // namespace AddedPreferenceKeys

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "game/GameRules.h"
 #include "game/voice/FieldText.h"
+#include "game/voice/LevelMeter.h"
 #include "game/voice/ReferencePitch.h"
 
 namespace KartGame::KartSystems {
@@ -55,6 +56,7 @@ void KeyboardInput::Start() {
     m_Samples.assign(static_cast<std::size_t>(qSamples), 0.0f);
     m_PitchBlock.assign(static_cast<std::size_t>(2 * binSize), 0.0f);
     if (!listeningselector) ReadStoredListening();
+    ReadStoredNoteInput();
     peaks.clear();
     peaks.reserve(static_cast<std::size_t>(binSize));
 
@@ -132,6 +134,7 @@ void KeyboardInput::AnalyzeSound() {
     dbValue = r.db;
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
+    levelOverThresholdDb = LevelOverThresholdDb(spectrum, threshold);
     if (listeningMode() == ListeningMode::Precise) {
         HearFundamental();
     } else {
@@ -146,6 +149,12 @@ void KeyboardInput::ScheduledUpdate() {
 }
 
 void KeyboardInput::CheckPitch() {
+    // A played note drives at every fixed step (KeyboardInputNotes.cpp); the
+    // voice heard meanwhile must not take the drive back.
+    if (noteInputMode() != NoteInputMode::Microphone) {
+        ShowHeldNote();
+        return;
+    }
     if (listeningMode() == ListeningMode::Precise) {
         CheckPitchPrecisely();
         ShowTunerReadout();
@@ -167,10 +176,19 @@ void KeyboardInput::ApplyDrive(const NoteMatch& match) {
 }
 
 void KeyboardInput::Update() {
+    FollowHeldNote();
+    // "No microphone" is no news to a player who plays the notes.
+    if (microphonestatus && !m_MicrophoneAvailable) {
+        const bool show = noteInputMode() == NoteInputMode::Microphone;
+        if (microphonestatus->gameObject().activeSelf() != show) microphonestatus->gameObject().SetActive(show);
+    }
     AutoSteer();
     m_Presses.BeginFrame();
 }
 
-void KeyboardInput::FixedUpdate() { m_Presses.OnFixedStep(); }
+void KeyboardInput::FixedUpdate() {
+    FollowHeldNote();
+    m_Presses.OnFixedStep();
+}
 
 }  // namespace KartGame::KartSystems

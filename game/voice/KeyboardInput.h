@@ -34,6 +34,8 @@
 #include "game/voice/DriveRule.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteDrills.h"
+#include "game/voice/NoteInput.h"
+#include "game/voice/StaffReader.h"
 #include "game/voice/SoundAnalysis.h"
 
 namespace engine {
@@ -75,6 +77,10 @@ public:
     float dbValue = 0;             // dB relative to refValue, never below -160
     float pitchValue = 0;          // Hz, before folding; 0 when no bin passed
     float ammendedPitchValue = 0;  // Hz, folded towards 220-440; what the pitch check reads
+    // The strongest spectrum bin against `threshold`, dB: above 0 the voice
+    // is loud enough to be heard at all (what the level meter shows); -160
+    // for silence.
+    float levelOverThresholdDb = -160;
 
     // ---- Pitch check and tuner ----
     // Accepted pitches, whole hertz held as floats; replaced by the drills.
@@ -161,12 +167,31 @@ public:
     int leftnote = 0;   // steering level
     int rightnote = 0;  // steering level
 
+    // Where the notes come from (NoteInput.h): the microphone, a MIDI keyboard
+    // or the computer keyboard. The dropdown, when the scene links one, decides
+    // at every moment it is read (index = NoteInputMode), so a change counts at
+    // once, mid-race too; without one, `noteInput`, read from the stored
+    // preference at start-up. A played note drives from the very fixed step
+    // that reads it: Acceleration() and Steering() ask the source each time,
+    // without waiting for the 0.2 s pitch check.
+    engine::Dropdown* noteinputselector = nullptr;
+    NoteInputMode noteInput = NoteInputMode::Microphone;
+    NoteInputMode noteInputMode() const;
+    // Played notes must be in the written octave (NoteInput.h's OctaveRule):
+    // the dropdown when linked (index = OctaveRule), else `exactOctave` (the
+    // stored preference).
+    engine::Dropdown* octaveselector = nullptr;
+    bool exactOctave = false;
+    OctaveRule octaveRule() const;
+    // The staff as a reader sees it: the written octave for the exact rule.
+    StaffObjects staffview;
+
     KeyboardInput();
     ~KeyboardInput() override;
 
     // IInput.
-    float Acceleration() const override { return m_Acceleration; }
-    float Steering() const override { return m_Steering; }
+    float Acceleration() const override;
+    float Steering() const override;
     bool BoostPressed() const override { return m_Presses.boost(); }
     bool FirePressed() const override { return m_Presses.fire(); }
     bool HopPressed() const override { return m_Presses.hop(); }
@@ -230,6 +255,8 @@ private:
     bool TryStartCapture(engine::Microphone& mic, std::string& why);
     void ReportNoMicrophone(const std::string& why);
     void ReportMicrophoneBack();
+    // The capture device chosen in the settings, by name; empty for the default.
+    std::string WantedMicrophone() const;
     // KeyboardInputTuner.cpp.
     void GradePitch(int rounded);
     void GradeAtReference(int x);
@@ -240,6 +267,15 @@ private:
     void ShowTunerReadout();
     // KeyboardInputAutoSteering.cpp.
     void AutoSteer();
+    // KeyboardInputNotes.cpp: the played notes' half of the component.
+    void ReadStoredNoteInput();
+    // The drive from the held note; nothing while the microphone is chosen.
+    std::optional<DriveValues> HeldNoteDrive() const;
+    HeldNoteTargets HeldNoteTargetsNow() const;
+    // Keeps the note sources on the chosen input and the drive's last values
+    // (the steering a change of level keeps) in step with the played note.
+    void FollowHeldNote();
+    void ShowHeldNote();
 
     std::vector<Peak> peaks;
     std::vector<float> spectrum;
@@ -258,6 +294,8 @@ private:
     std::shared_ptr<engine::AudioClip> m_Clip;
     // True until a microphone is found missing, and again once one is back.
     bool m_MicrophoneAvailable = true;
+    std::string m_WantedAtStart;  // the choice the running capture was opened for
+    std::string m_FellBackFrom;   // the chosen device last found missing (said once)
     float m_CustomPeriod = 0;
     engine::ScopedConnection m_PeriodListener;
     engine::ScopedConnection m_TuningListener;

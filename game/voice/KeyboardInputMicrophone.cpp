@@ -1,14 +1,18 @@
 // The microphone keeper of KeyboardInput: opens the capture device, plays it
 // through the component's audio source for the analysis, and tells the player
 // when there is none (the fallback line is MicrophoneStatusLine.h).
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Controls.h"
+#include "game/ui/AddedPreferenceKeys.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/MicrophoneStatusLine.h"
 
@@ -61,7 +65,13 @@ engine::Routine KeyboardInput::KeepMicrophone() {
             // player must not hear it echoed back.
             mixer->SetFloat(engine::AudioMixer::kMasterVolume, -80.0f);
             ReportMicrophoneBack();
-            while (mic.IsRecording()) co_await engine::NextFrame{};
+            while (mic.IsRecording() && WantedMicrophone() == m_WantedAtStart) co_await engine::NextFrame{};
+            // Another microphone chosen in the settings: open it at once.
+            if (mic.IsRecording()) {
+                m_Source->Stop();
+                mic.End();
+                continue;
+            }
         }
 
         // Gone (unplugged). The clip would replay its last ten seconds for ever:
@@ -82,9 +92,23 @@ bool KeyboardInput::TryStartCapture(engine::Microphone& mic, std::string& why) {
             return false;
         }
     }
+    // The chosen device by its name; when it is not there, the default one,
+    // said once until the choice changes or the device is back.
+    m_WantedAtStart = WantedMicrophone();
+    std::string device;
+    if (!m_WantedAtStart.empty()) {
+        const std::vector<std::string> names = mic.devices();
+        if (std::find(names.begin(), names.end(), m_WantedAtStart) != names.end()) {
+            device = m_WantedAtStart;
+            m_FellBackFrom.clear();
+        } else if (m_FellBackFrom != m_WantedAtStart) {
+            engine::Log::Info("Microphone \"" + m_WantedAtStart + "\" is not connected: using the default microphone");
+            m_FellBackFrom = m_WantedAtStart;
+        }
+    }
     // Looping: a capture that stopped when its clip was full would go deaf
     // k_ClipSeconds into the race.
-    auto clip = mic.Start("", true, k_ClipSeconds, samplerate);
+    auto clip = mic.Start(device, true, k_ClipSeconds, samplerate);
     if (!clip) {
         why = clip.error();
         return false;
@@ -93,6 +117,12 @@ bool KeyboardInput::TryStartCapture(engine::Microphone& mic, std::string& why) {
     m_Source->SetClip(m_Clip);
     m_Source->SetLoop(true);
     return true;
+}
+
+std::string KeyboardInput::WantedMicrophone() const {
+    const auto* store = engine().FindSystem<engine::PreferenceStore>();
+    const StringPreference& key = AddedPreferenceKeys::microphoneName;
+    return store ? store->GetString(key.key, key.defaultValue) : std::string();
 }
 
 void KeyboardInput::ReportNoMicrophone(const std::string& why) {

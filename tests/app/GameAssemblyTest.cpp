@@ -28,12 +28,18 @@
 #include "game/voice/StaffSinger.h"
 #include "tests/support/TempFolder.h"
 
+#include "engine/midi/MidiInput.h"
+#include "game/voice/NoteInputs.h"
+#include "tests/support/MidiFileBytes.h"
+
 namespace {
 
 std::vector<std::string> SystemNames(const engine::Engine& engine) {
     static const std::map<std::type_index, std::string> kNames = {
         {typeid(engine::render::Renderer), "Renderer"},
         {typeid(engine::Input), "Input"},
+        {typeid(KartGame::KartSystems::NoteInputs), "NoteInputs"},
+        {typeid(engine::MidiInput), "Midi"},
         {typeid(engine::render::UiRenderer), "UiRenderer"},
         {typeid(engine::PersistentDataFolder), "DataFolder"},
         {typeid(engine::PreferenceStore), "Preferences"},
@@ -73,8 +79,8 @@ app::Options Parse(const std::string& arguments, const std::filesystem::path& da
 }
 
 TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
-    const std::vector<std::string> common = {"Input",        "DataFolder",  "Preferences", "ServicesConfig",
-                                             "GamesService", "PushService", "Audio"};
+    const std::vector<std::string> common = {"Input",          "NoteInputs",   "DataFolder",  "Preferences",
+                                             "ServicesConfig", "GamesService", "PushService", "Audio"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = common;
         all.insert(all.end(), tail.begin(), tail.end());
@@ -84,12 +90,18 @@ TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
         {"--headless --frames 10", with({"Attachments"})},
         {"--headless --singer", with({"Singer", "Attachments"})},
         {"--headless --singer --trace TRACE", with({"Singer", "Attachments"})},
+        {"--headless --midi-file TAKE", with({"Midi", "Attachments"})},
     };
     for (const AssemblyCase& c : cases) {
         testing_support::TempFolder folder;
         std::string arguments = c.arguments;
         if (auto at = arguments.find("TRACE"); at != std::string::npos)
             arguments.replace(at, 5, (folder.path() / "trace.csv").string());
+        if (auto at = arguments.find("TAKE"); at != std::string::npos) {
+            testing_support::WriteBytes(folder.path() / "take.mid",
+                                        testing_support::MidiFile(0, 96, {testing_support::MidiTrackBytes{}.End()}));
+            arguments.replace(at, 4, (folder.path() / "take.mid").string());
+        }
         const app::Options options = Parse(arguments, folder.path());
         engine::Engine engine;
         auto assembled = app::AssembleGame(engine, options);
@@ -104,9 +116,9 @@ TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
 
 TEST(GameAssembly, AWindowedRunPutsTheWindowsSystemsAroundTheSameOrder) {
     if (!engine::render::Window::DisplayAvailable()) GTEST_SKIP() << "no display; run under xvfb-run";
-    const std::vector<std::string> head = {"Renderer",       "Input",        "UiRenderer",  "DataFolder", "Preferences",
-                                           "ServicesConfig", "GamesService", "PushService", "HttpClient", "UrlOpener",
-                                           "Audio"};
+    const std::vector<std::string> head = {"Renderer",     "Input",          "NoteInputs",   "UiRenderer",
+                                           "DataFolder",   "Preferences",    "ServicesConfig", "GamesService",
+                                           "PushService",  "HttpClient",     "UrlOpener",    "Audio"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = head;
         all.insert(all.end(), tail.begin(), tail.end());
@@ -115,8 +127,8 @@ TEST(GameAssembly, AWindowedRunPutsTheWindowsSystemsAroundTheSameOrder) {
     const AssemblyCase cases[] = {
         // The screenshot and --windowed leave the screen as it is.
         {"--screenshot SHOT", with({"Attachments"})},
-        {"--windowed --demo", with({"Singer", "Attachments"})},
-        {"", with({"Attachments", "WindowScreen"})},
+        {"--windowed --demo", with({"Singer", "Attachments", "Midi"})},
+        {"", with({"Attachments", "Midi", "WindowScreen"})},
     };
     for (const AssemblyCase& c : cases) {
         testing_support::TempFolder folder;

@@ -40,6 +40,18 @@ TEST(RaceOptionsTest, AHeadlessSingerRaceWithEveryChoice) {
     EXPECT_EQ(mic->race.choices.clef, 0);
     EXPECT_TRUE(mic->race.IsRace());
 
+    // A MIDI take is a race, played on the MIDI keyboard's input.
+    auto midi = ParseCommandLine({"--headless", "--midi-file", "take.mid", "--exact-octave"});
+    ASSERT_TRUE(midi.ok()) << midi.error();
+    EXPECT_EQ(midi->race.midiFile, "take.mid");
+    EXPECT_EQ(midi->race.choices.noteInput, 1);
+    EXPECT_EQ(midi->race.choices.exactOctave, true);
+    EXPECT_TRUE(midi->race.IsRace());
+    auto keys = ParseCommandLine({"--headless", "--note-input", "keyboard"});
+    ASSERT_TRUE(keys.ok()) << keys.error();
+    EXPECT_EQ(keys->race.choices.noteInput, 2);
+    EXPECT_FALSE(keys->race.IsRace());
+
     // The trace alone makes no race; any run may write one.
     auto traced = ParseCommandLine({"--trace", "t.csv"});
     ASSERT_TRUE(traced.ok()) << traced.error();
@@ -73,6 +85,10 @@ TEST(RaceOptionsTest, BadValuesAndClashesSayWhatIsWrong) {
         {{"--headless", "--singer", "--mic-file", "a.wav"}, "--mic-file"},
         {{"--singer"}, "--headless"},
         {{"--headless", "--demo"}, "--demo"},
+        {{"--headless", "--note-input", "voice"}, "voice"},
+        {{"--headless", "--midi-file", "a.mid", "--singer"}, "--singer"},
+        {{"--headless", "--midi-file", "a.mid", "--mic-file", "a.wav"}, "--mic-file"},
+        {{"--midi-file", "a.mid"}, "--headless"},
     };
     for (const auto& c : cases) {
         auto o = ParseCommandLine(c.args);
@@ -84,7 +100,8 @@ TEST(RaceOptionsTest, BadValuesAndClashesSayWhatIsWrong) {
 TEST(RaceOptionsTest, HelpNamesTheRaceOptions) {
     const std::string help = app::UsageText();
     for (const char* flag : {"--singer", "--mic-file", "--demo", "--trace", "--level", "--clef", "--transpose",
-                             "--laps", "--tuning", "--max-seconds", "--notes"})
+                             "--laps", "--tuning", "--max-seconds", "--notes", "--midi-file", "--note-input",
+                             "--exact-octave"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -53,6 +53,39 @@ TEST_F(SdlInputTest, EveryKeyReachesItsNamedButtonWithDownHeldAndUp) {
     Step();
 }
 
+TEST_F(SdlInputTest, ClaimedNoteKeysAreKeysOnlyUntilGivenBack) {
+    // W accelerates, S brakes, F fires, A and D steer: while the piano holds
+    // the letters they are its keys and nothing else; the arrows still drive.
+    const SDL_Scancode letters[] = {SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_F, SDL_SCANCODE_A, SDL_SCANCODE_D};
+    const engine::Key keys[] = {engine::Key::W, engine::Key::S, engine::Key::F, engine::Key::A, engine::Key::D};
+    in().ClaimNoteKeys(true);
+    for (std::size_t i = 0; i < std::size(letters); ++i) {
+        Key(letters[i], true);
+        Step();
+        EXPECT_TRUE(in().GetKeyDown(keys[i])) << i;
+        EXPECT_TRUE(in().GetKey(keys[i])) << i;
+        for (auto name : engine::kButtonNames) EXPECT_FALSE(in().GetButton(name)) << i << " " << name;
+        EXPECT_EQ(in().GetAxis("Horizontal"), 0.0f) << i;
+        Key(letters[i], false);
+    }
+    Key(SDL_SCANCODE_UP, true);
+    Key(SDL_SCANCODE_LEFT, true);
+    Step();
+    EXPECT_TRUE(in().GetButton("Accelerate"));
+    EXPECT_EQ(in().GetAxis("Horizontal"), -1.0f);
+    Key(SDL_SCANCODE_UP, false);
+    Key(SDL_SCANCODE_LEFT, false);
+    in().ClaimNoteKeys(false);
+    Key(SDL_SCANCODE_W, true);
+    Key(SDL_SCANCODE_D, true);
+    Step();
+    EXPECT_TRUE(in().GetButtonDown("Accelerate"));
+    EXPECT_EQ(in().GetAxis("Horizontal"), 1.0f);
+    Key(SDL_SCANCODE_W, false);
+    Key(SDL_SCANCODE_D, false);
+    Step();
+}
+
 TEST_F(SdlInputTest, ATapShorterThanAFrameStillWentDownAndRepeatsDoNotPressAgain) {
     Key(SDL_SCANCODE_SPACE, true);
     Key(SDL_SCANCODE_SPACE, false);
