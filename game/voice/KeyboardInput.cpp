@@ -62,6 +62,7 @@ void KeyboardInput::Start() {
     samplerate = audio ? audio->outputSampleRate() : 48000;
     // Planned now, so that switching to precise listening allocates nothing per block.
     m_Detector.Prepare(2 * binSize, samplerate);
+    m_NextCloseCheck = time().timeAsDouble() + k_FirstDelay;
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();
     // Asks for the microphone until there is one, and again whenever it goes.
@@ -132,9 +133,9 @@ void KeyboardInput::AnalyzeSound() {
     dbValue = r.db;
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
-    if (listeningMode() == ListeningMode::Precise) {
-        HearFundamental();
-    } else {
+    // Precise listening hears the fundamental at its own checks, many times
+    // between two of these (ListenClosely); this one only reports the level.
+    if (listeningMode() != ListeningMode::Precise) {
         heardPitchValue = 0;
         heardConfidence = 0;
     }
@@ -167,6 +168,7 @@ void KeyboardInput::ApplyDrive(const NoteMatch& match) {
 }
 
 void KeyboardInput::Update() {
+    ListenClosely();
     AutoSteer();
     m_Presses.BeginFrame();
 }

@@ -32,6 +32,7 @@
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
 #include "game/voice/DriveRule.h"
+#include "game/voice/HeldPitch.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteDrills.h"
 #include "game/voice/SoundAnalysis.h"
@@ -148,11 +149,13 @@ public:
     engine::Dropdown* listeningselector = nullptr;
     ListeningMode listening = ListeningMode::Classic;
     ListeningMode listeningMode() const;
-    // The tuner's read-out of the heard pitch, "A4 −12¢", written at every
-    // pitch check in both modes: the heard pitch before folding (classic) or
-    // the fundamental (precise). Not owned; nothing is written when unlinked.
+    // The tuner's read-out of the heard pitch, "A4 −12¢": at every pitch check
+    // the heard pitch before folding (classic), or at every precise check the
+    // held fundamental, gliding within a note so that it stays readable
+    // (precise). Not owned; nothing is written when unlinked.
     engine::Text* tunerreadout = nullptr;
-    // Read-outs of the precise analysis (0 while classic, or unvoiced).
+    // Read-outs of the precise analysis (0 while classic, or unvoiced): the
+    // pitch held from the frequent checks (HeldPitch.h), not any one check.
     float heardPitchValue = 0;  // Hz, the fundamental
     float heardConfidence = 0;  // 0..1
     // The sounding notes (1 C .. 12 B) of the sets the drills selected last, 0 for none:
@@ -235,7 +238,10 @@ private:
     void GradeAtReference(int x);
     // KeyboardInputListening.cpp: the precise half of the component.
     void ReadStoredListening();
+    void ListenClosely();
     void HearFundamental();
+    NoteMatch MatchHeardPitch() const;
+    void ShowPreciseReadout();
     void CheckPitchPrecisely();
     void ShowTunerReadout();
     // KeyboardInputAutoSteering.cpp.
@@ -247,6 +253,10 @@ private:
     int samplerate = 0;
     engine::PitchDetector m_Detector;
     std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
+    HeldPitch m_HeldPitch;
+    double m_NextCloseCheck = 0;  // game time of the next precise check
+    float m_ShownPitch = 0;       // Hz, what the precise read-out shows, gliding after the held pitch
+    int m_ShownReadout = -1;      // note, octave and cents last written to tunerreadout (-1: none yet)
 
     float m_Acceleration = 0;
     float m_Steering = 0;
