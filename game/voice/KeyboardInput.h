@@ -183,6 +183,9 @@ public:
     void CheckPitch();
     // Reads the audio source's latest samples and spectrum into the read-outs.
     void AnalyzeSound();
+    // One check of precise listening, as every frame runs it in precise mode:
+    // hear the fundamental, hold it (HeldPitch.h), drive, show the read-out.
+    void CheckClosely();
 
     // The note drills, each on its own timer; each works only on its level.
     void ChangeNote1();       // level 0

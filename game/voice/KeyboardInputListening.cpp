@@ -52,6 +52,10 @@ void KeyboardInput::ListenClosely() {
     const double now = time().timeAsDouble();
     if (samplerate == 0 || now + 1e-6 < m_NextCloseCheck) return;
     m_NextCloseCheck = now + k_CloseCheckPeriod;
+    CheckClosely();
+}
+
+void KeyboardInput::CheckClosely() {
     HearFundamental();
     ApplyDrive(MatchHeardPitch());
     ShowPreciseReadout();
