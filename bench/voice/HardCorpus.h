@@ -76,6 +76,10 @@ inline std::vector<float> Pluck(double hz, std::size_t n, int rate, float bright
         smooth += brightness * (noise.Next() - smooth);
         s = smooth;
     }
+    // A string has no offset: the burst's mean would ring on for ever, at 0 Hz.
+    float mean = 0;
+    for (float s : line) mean += s / static_cast<float>(length);
+    for (float& s : line) s -= mean;
     std::vector<float> out(n);
     std::size_t at = 0;
     for (std::size_t i = 0; i < n; ++i) {
