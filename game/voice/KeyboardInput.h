@@ -1,7 +1,8 @@
 #pragma once
 // The component that drives the player's kart from the voice.
 //
-// Every 0.2 s it analyses the latest block of microphone sound (the strongest
+// Listening the classic way (the default), every 0.2 s it analyses the
+// latest block of microphone sound (the strongest
 // spectrum peak, refined between bins, folded into the octave 220-440 Hz),
 // rounds the pitch to whole hertz and looks it up in the accepted sets of the
 // note on screen: a match accelerates the kart (and on the steering level
@@ -12,7 +13,8 @@
 // returned; this file only schedules them. Beside them: the microphone keeper
 // (KeyboardInputMicrophone.cpp), the tuner (KeyboardInputTuner.cpp), the
 // auto-steering (KeyboardInputAutoSteering.cpp) and precise listening
-// (KeyboardInputListening.cpp); the text fields are read by FieldText.h.
+// (KeyboardInputListening.cpp), which checks the fundamental at every frame
+// and drives at once; the text fields are read by FieldText.h.
 //
 // Scene links are plain pointers set by the scene builder; any of them may be
 // missing in a broken scene, and the step that needs it then does nothing more.
