@@ -2,8 +2,8 @@
 // The component that drives the player's kart from the voice.
 //
 // Listening the classic way (the default), every 0.2 s it analyses the
-// latest block of microphone sound (the strongest
-// spectrum peak, refined between bins, folded into the octave 220-440 Hz),
+// latest block of microphone sound (the strongest spectrum peak, refined
+// between bins, folded into the octave 220-440 Hz),
 // rounds the pitch to whole hertz and looks it up in the accepted sets of the
 // note on screen: a match accelerates the kart (and on the steering level
 // steers it) and is graded by the tuner. On every other level it turns its own
