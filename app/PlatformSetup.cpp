@@ -45,6 +45,8 @@ engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
 
 void InstallAudio(engine::Engine& engine, bool headless) {
     auto& audio = engine.AddSystem<engine::AudioSystem>(engine, engine::MakeAudioDevice(headless));
+    // A headless run has no speakers to hear; the voice's analysis is unchanged.
+    audio.SetSpeakersHeard(!headless);
     if (headless)
         audio.microphone().UseNothing();
     else

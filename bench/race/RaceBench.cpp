@@ -6,6 +6,10 @@
 //   speedup       game seconds of the race per second of wall time
 //   game_s        game time from start to the finish
 //   peak_rss_mb   the process's peak resident memory (getrusage), so far
+//
+// Arguments: the level, and 1 to mix the speakers as a run with sound would
+// (a headless run does not: only what the voice analyses is made), for the
+// figure beside.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,6 +20,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRace.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace {
 
@@ -47,6 +52,7 @@ void BM_HeadlessRace(benchmark::State& state) {
             state.SkipWithError(race.error().c_str());
             break;
         }
+        if (state.range(1) == 1) (*race)->engine().GetSystem<engine::AudioSystem>().SetSpeakersHeard(true);
         (*race)->Frame();
         (*race)->ChooseAndStart();
         finished += (*race)->RunToEnd(sink) == 0;
@@ -60,7 +66,7 @@ void BM_HeadlessRace(benchmark::State& state) {
     state.counters["finished"] = finished;
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_HeadlessRace)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessRace)->Args({0, 0})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -17,6 +17,13 @@
 // catalogue's accepted sets. precise: the fundamental, within 50 cents of the
 // note in any octave.
 //
+// held: precise listening as the game runs it now, a check every 1/60 s over
+// the latest 2048 samples through HeldPitch, judged on the same five instants
+// (the held reading there); "changes" counts how often the held reading moves
+// to another note between two checks after 0.4 s, summed over the notes (on
+// the precise rows: the single checks' readings at the same 1/60 s checks,
+// without HeldPitch; not measured for classic).
+//
 // Usage: build/bench/bench_voice_accuracy   (prints the table; takes a few seconds)
 #include <cmath>
 #include <cstdio>
@@ -26,6 +33,7 @@
 
 #include "engine/audio/PitchDetector.h"
 #include "engine/audio/Spectrum.h"
+#include "game/voice/HeldPitch.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteCatalogue.h"
@@ -47,7 +55,9 @@ struct Tally {
     int accepted = 0;
     int wrongAccepted = 0;
     int wrongChances = 0;
+    int changes = 0;
     void Add(const Tally& t) {
+        changes += t.changes;
         notes += t.notes;
         right += t.right;
         accepted += t.accepted;
@@ -100,8 +110,38 @@ Tally Judge(voice::ListeningMode mode, const std::vector<Heard>& blocks, int pit
 double Percent(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 
 void PrintRow(const char* mode, const std::string& name, const Tally& t) {
-    std::printf("%-8s %-14s %6d %8.1f %9.1f %11.2f\n", mode, name.c_str(), t.notes, Percent(t.right, t.notes),
-                Percent(t.accepted, t.notes), Percent(t.wrongAccepted, t.wrongChances));
+    std::printf("%-8s %-14s %6d %8.1f %9.1f %11.2f %8d\n", mode, name.c_str(), t.notes, Percent(t.right, t.notes),
+                Percent(t.accepted, t.notes), Percent(t.wrongAccepted, t.wrongChances), t.changes);
+}
+
+// The held reading at every 1/60 s check, and those at the judged instants.
+std::vector<Heard> HoldThrough(engine::PitchDetector& detector, const std::vector<float>& samples, int& changes,
+                               int& rawChanges) {
+    voice::HeldPitch held;
+    std::vector<Heard> judged;
+    double nextJudged = kFirstBlockEnd;
+    float last = 0, lastRaw = 0;
+    for (int check = 1;; ++check) {
+        const double end = check / 60.0;
+        if (end > kSeconds + 1e-9) break;
+        const auto lastSample = static_cast<std::size_t>(std::llround(end * kRate));
+        if (lastSample < kBlock) continue;
+        const std::span<const float> block(samples.data() + lastSample - kBlock, kBlock);
+        engine::PitchEstimate e = detector.Detect(block, kRate);
+        if (voice::FadedAtEnd(block, kRate / 100)) e = {};
+        const float hz = held.Feed(e);
+        if (end >= kFirstBlockEnd - 1e-9) {
+            if (last > 0 && hz > 0 && std::fabs(voice::CentsBetween(last, hz)) > 50.0f) ++changes;
+            last = hz;
+            if (lastRaw > 0 && e.hz > 0 && std::fabs(voice::CentsBetween(lastRaw, e.hz)) > 50.0f) ++rawChanges;
+            if (e.hz > 0) lastRaw = e.hz;
+        }
+        if (end >= nextJudged - 1e-9) {
+            judged.push_back({hz, 0});
+            nextJudged += 0.2;
+        }
+    }
+    return judged;
 }
 
 }  // namespace
@@ -114,8 +154,8 @@ int main() {
     std::vector<voice::Peak> peaks;
     peaks.reserve(spectrum.size());
 
-    std::map<std::string, Tally> classic, precise;
-    std::map<float, Tally> classicByLevel, preciseByLevel;
+    std::map<std::string, Tally> classic, precise, heldTable;
+    std::map<float, Tally> classicByLevel, preciseByLevel, heldByLevel;
     std::uint64_t seed = 1;
     for (const corpus::Instrument& instrument : corpus::Instruments())
         for (int note = corpus::kLowestNote; note <= corpus::kHighestNote; ++note)
@@ -133,23 +173,30 @@ int main() {
                 }
                 const int pitchClass = corpus::PitchClass(note);
                 const Tally c = Judge(voice::ListeningMode::Classic, heardClassic, pitchClass);
-                const Tally p = Judge(voice::ListeningMode::Precise, heardPrecise, pitchClass);
+                Tally p = Judge(voice::ListeningMode::Precise, heardPrecise, pitchClass);
+                int changes = 0;
+                const auto heardHeld = HoldThrough(detector, samples, changes, p.changes);
+                Tally h = Judge(voice::ListeningMode::Precise, heardHeld, pitchClass);
+                h.changes = changes;
+                heldTable[instrument.name].Add(h);
+                heldByLevel[db].Add(h);
                 classic[instrument.name].Add(c);
                 precise[instrument.name].Add(p);
                 classicByLevel[db].Add(c);
                 preciseByLevel[db].Add(p);
             }
 
-    std::printf("%-8s %-14s %6s %8s %9s %11s\n", "mode", "instrument", "notes", "right%", "accepted%", "wrong acc.%");
-    for (auto* table : {&classic, &precise}) {
-        const char* mode = table == &classic ? "classic" : "precise";
+    std::printf("%-8s %-14s %6s %8s %9s %11s %8s\n", "mode", "instrument", "notes", "right%", "accepted%", "wrong acc.%",
+                "changes");
+    for (auto* table : {&classic, &precise, &heldTable}) {
+        const char* mode = table == &classic ? "classic" : table == &precise ? "precise" : "held";
         Tally all;
         for (const auto& [name, t] : *table) {
             PrintRow(mode, name, t);
             all.Add(t);
         }
         PrintRow(mode, "all", all);
-        for (const auto& [db, t] : table == &classic ? classicByLevel : preciseByLevel)
+        for (const auto& [db, t] : table == &classic ? classicByLevel : table == &precise ? preciseByLevel : heldByLevel)
             PrintRow(mode, std::to_string(static_cast<int>(db)) + " dBFS", t);
         std::printf("\n");
     }

@@ -124,6 +124,44 @@ void BM_PitchDetector(benchmark::State& state) {
 }
 BENCHMARK(BM_PitchDetector)->Unit(benchmark::kMicrosecond);
 
+// Precise listening's check as the game runs it at every frame: the latest
+// 2 x binSize samples copied under the audio lock, the detector, the faded-end
+// test and HeldPitch, then the drive. "core_share_pct" is the share of one
+// core that 100 checks a second would take (the most the game makes: one per
+// frame, at most every 10 ms).
+void BM_ResponsiveCheck(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);
+    engine::Engine engine;
+    auto& audio = engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(kRate, 2));
+    auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), 5);
+    singer->Hold(kTone, kAmplitude);
+    audio.microphone().UseCaptureSource(singer);
+    KartGame::KartSystems::KeyboardInput* voice = nullptr;
+    engine.RegisterScene("Bench", [&](engine::Scene& s) {
+        voice = &s.CreateObject("Kart").AddComponent<KartGame::KartSystems::KeyboardInput>();
+        voice->listening = KartGame::KartSystems::ListeningMode::Precise;
+        voice->forwardnote = 1;
+    });
+    if (!engine.LoadSceneNow("Bench").ok()) {
+        state.SkipWithError("scene");
+        return;
+    }
+    engine.Run(200, 1.0 / 60.0);  // past the first delay: the checks run
+    const long long before = AllocationCount();
+    for (auto _ : state) {
+        voice->CheckClosely();
+        benchmark::DoNotOptimize(voice->heardPitchValue);
+    }
+    const long long allocations = AllocationCount() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["hz"] = voice->heardPitchValue;
+    state.counters["accel"] = voice->Acceleration();
+    state.counters["core_share_pct"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) / 1e4, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ResponsiveCheck)->Unit(benchmark::kMicrosecond);
+
 // One second of a voice-like singer at 48 kHz, as the headless race's
 // microphone asks for it: fundamental, five harmonics, vibrato and breath.
 void BM_SingerSecond(benchmark::State& state) {

@@ -45,6 +45,11 @@ void AudioSource::SetOutputMixer(AudioMixer* mixer) {
     auto lock = Lock();
     m_Mixer = mixer;
 }
+void AudioSource::SetForSpeakersOnly(bool speakersOnly) {
+    auto lock = Lock();
+    m_SpeakersOnly = speakersOnly;
+}
+
 AudioMixer* AudioSource::outputMixer() const {
     auto lock = Lock();
     return m_Mixer;
@@ -100,8 +105,10 @@ void AudioSource::Detach() {
     m_System = nullptr;
 }
 
-void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate) {
-    std::fill(scratch.begin(), scratch.end(), 0.0f);
+void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate,
+                               bool speakersHeard) {
+    const bool makeSound = speakersHeard || !m_SpeakersOnly;
+    if (makeSound) std::fill(scratch.begin(), scratch.end(), 0.0f);
     if (m_Playing && m_Clip) {
         const AudioClip& clip = *m_Clip;
         const double step = static_cast<double>(clip.frequency()) / rate;
@@ -109,8 +116,9 @@ void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, i
         const int clipChannels = clip.channels();
         for (int f = 0; f < frames && m_Playing; ++f) {
             const int at = static_cast<int>(m_Position);
-            for (int c = 0; c < channels; ++c)
-                scratch[static_cast<std::size_t>(f) * channels + c] = clip.Sample(at, std::min(c, clipChannels - 1));
+            if (makeSound)
+                for (int c = 0; c < channels; ++c)
+                    scratch[static_cast<std::size_t>(f) * channels + c] = clip.Sample(at, std::min(c, clipChannels - 1));
             m_Position += step;
             if (m_Position >= length) {
                 if (m_Loop) {
@@ -122,6 +130,7 @@ void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, i
             }
         }
     }
+    if (!makeSound) return;
     if (m_Playing)
         for (IAudioFilter* filter : m_Filters) filter->OnAudioFilterRead(scratch, channels);
     if (m_Volume != 1.0f)
@@ -135,7 +144,7 @@ void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, i
     m_HistoryCount = std::min<std::size_t>(m_HistoryCount + static_cast<std::size_t>(frames), kHistoryFrames);
 
     const float gain = m_Mixer ? m_Mixer->gain() : 1.0f;
-    if (gain != 0.0f)
+    if (gain != 0.0f && speakersHeard)
         for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += scratch[i] * gain;
 }
 

@@ -49,6 +49,11 @@ public:
     // (nullptr: straight to the speakers). Not owned.
     void SetOutputMixer(AudioMixer* mixer);
     AudioMixer* outputMixer() const;
+    // Marks a sound that only the speakers need (an engine note, a beep),
+    // which nothing reads back through GetOutputData: while nobody hears the
+    // speakers (AudioSystem::SetSpeakersHeard) it is neither made nor kept in
+    // the history, though its clip still plays on in time.
+    void SetForSpeakersOnly(bool speakersOnly);
 
     // From the start of the clip.
     void Play();
@@ -86,7 +91,10 @@ private:
     void Detach();
     // Audio system's mutex held. Adds this source's next `frames` frames to
     // `mix`, using `scratch` (frames x channels) as its own buffer.
-    void RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate);
+    // With `speakersHeard` false nothing is added to `mix`, and a source for
+    // the speakers only just moves on through its clip.
+    void RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate,
+                      bool speakersHeard);
     void CopyHistoryLocked(std::span<float> output, int channel) const;
 
     AudioSystem* m_System = nullptr;
@@ -94,6 +102,7 @@ private:
     bool m_Loop = false;
     float m_Volume = 1;
     AudioMixer* m_Mixer = nullptr;
+    bool m_SpeakersOnly = false;
     bool m_Playing = false;
     double m_Position = 0;  // clip frames, fractional when the rates differ
     std::vector<IAudioFilter*> m_Filters;

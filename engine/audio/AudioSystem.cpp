@@ -50,9 +50,14 @@ void AudioSystem::BeginFrame() {
     }
 }
 
+void AudioSystem::SetSpeakersHeard(bool heard) { m_SpeakersHeard.store(heard, std::memory_order_relaxed); }
+
+bool AudioSystem::speakersHeard() const { return m_SpeakersHeard.load(std::memory_order_relaxed); }
+
 void AudioSystem::Render(std::span<float> interleaved, int frames) {
     const int channels = m_Device->channels();
     const int rate = m_Device->sampleRate();
+    const bool heard = speakersHeard();
     std::lock_guard lock(m_Mutex);
     int done = 0;
     while (done < frames) {
@@ -62,8 +67,9 @@ void AudioSystem::Render(std::span<float> interleaved, int frames) {
         std::fill(out.begin(), out.end(), 0.0f);
         m_Microphone.ProduceLocked(n, rate);
         std::span<float> scratch(m_Scratch.data(), count);
-        for (AudioSource* source : m_Sources) source->RenderLocked(out, scratch, n, channels, rate);
-        for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+        for (AudioSource* source : m_Sources) source->RenderLocked(out, scratch, n, channels, rate, heard);
+        if (heard)
+            for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
         done += n;
     }
 }

@@ -5,6 +5,7 @@
 // unscaled clock has advanced (first the microphone's samples, then the mix).
 //
 // Install: engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>());
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -35,6 +36,13 @@ public:
     AudioMixer& mixer() { return m_Mixer; }
     Microphone& microphone() { return m_Microphone; }
 
+    // False when nobody hears the speakers (a headless run): the output is
+    // then not mixed, and sources marked for the speakers only
+    // (AudioSource::SetForSpeakersOnly) are not rendered. What the game
+    // analyses, a source's history, is the same either way. True by default.
+    void SetSpeakersHeard(bool heard);
+    bool speakersHeard() const;
+
     void BeginFrame() override;
 
     // ---- for AudioSource and Microphone ----
@@ -54,6 +62,7 @@ private:
     std::vector<AudioSource*> m_Sources;
     std::vector<float> m_Scratch;
     std::int64_t m_PacedFrames = 0;
+    std::atomic<bool> m_SpeakersHeard{true};  // read once per block on the audio thread
 };
 
 // The engine's audio system, or nullptr in a run without audio.

@@ -89,12 +89,18 @@ PitchEstimate PitchDetector::Detect(std::span<const float> block, int sampleRate
     m_NsdfLength = 0;
     const int n = m_Block;
 
-    const float energy = Energy(block);
+    // The block's mean is taken out first: an offset (a cheap headset's DC, a
+    // plucked string's or a room's lowest rumble) matches itself at every lag,
+    // so n(t) would never cross zero and no lobe, hence no pitch, be found.
+    float sum = 0;
+    for (float x : block) sum += x;
+    const float mean = sum / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) m_Time[i] = block[static_cast<std::size_t>(i)] - mean;
+    const float energy = Energy(std::span<const float>(m_Time, static_cast<std::size_t>(n)));
     const float rms = std::sqrt(energy / static_cast<float>(n));
     if (!(rms >= m_Settings.minRms) || !std::isfinite(rms) || m_MinLag + 1 >= m_MaxLag) return {};
 
     // Autocorrelation r(t) = IFFT(|FFT(x)|^2), scaled by the transform length.
-    std::copy(block.begin(), block.end(), m_Time);
     std::fill(m_Time + n, m_Time + m_Padded, 0.0f);
     fftwf_execute(static_cast<fftwf_plan>(m_Forward));
     auto* freq = static_cast<fftwf_complex*>(m_Freq);
@@ -112,8 +118,8 @@ PitchEstimate PitchDetector::Detect(std::span<const float> block, int sampleRate
     const float floor = m * 1e-6f;
     m_Nsdf[0] = 1.0f;
     for (int t = 1; t <= m_MaxLag; ++t) {
-        const float early = block[static_cast<std::size_t>(t - 1)];
-        const float late = block[static_cast<std::size_t>(n - t)];
+        const float early = block[static_cast<std::size_t>(t - 1)] - mean;
+        const float late = block[static_cast<std::size_t>(n - t)] - mean;
         m -= early * early + late * late;
         m_Nsdf[static_cast<std::size_t>(t)] = m > floor ? scale * m_Time[t] / m : 0.0f;
     }

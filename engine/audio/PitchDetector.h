@@ -20,7 +20,10 @@
 // near-perfect match, while the full period comes before its own multiples.
 // The lag is refined by a parabola through the three points around it.
 //
-// A block is voiced when its level reaches `minRms` and the chosen match
+// The block's mean is removed first: an offset would match itself at every
+// lag and hide every lobe.
+//
+// A block is voiced when its level (about its mean) reaches `minRms` and the chosen match
 // reaches `minClarity`; otherwise it reports no pitch. Noise matches itself
 // at no lag, and silence has no level.
 //

@@ -35,6 +35,7 @@ void AddEngineSound(engine::GameObject& kart, engine::Component& kartInfo, const
     // A source of its own: the microphone's source is the one the voice analyses.
     auto& source = sound.AddComponent<engine::AudioSource>();
     source.SetLoop(true);
+    source.SetForSpeakersOnly(true);
     source.Play();  // no clip: the filter makes all of the sound
     auto& audio = sound.AddComponent<EngineAudio>();
     audio.kartInfo.Set(&kartInfo);

@@ -106,6 +106,7 @@ engine::AudioSource& BeepSource(engine::Scene& scene, engine::GameObject& parent
     source.SetClip(std::move(clip));
     // Straight to the speakers: the master group is silenced for the microphone.
     source.SetOutputMixer(nullptr);
+    source.SetForSpeakersOnly(true);
     return source;
 }
 

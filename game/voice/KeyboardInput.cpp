@@ -64,6 +64,7 @@ void KeyboardInput::Start() {
     samplerate = audio ? audio->outputSampleRate() : 48000;
     // Planned now, so that switching to precise listening allocates nothing per block.
     m_Detector.Prepare(2 * binSize, samplerate);
+    m_NextCloseCheck = time().timeAsDouble() + k_FirstDelay;
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();
     // Asks for the microphone until there is one, and again whenever it goes.
@@ -135,9 +136,9 @@ void KeyboardInput::AnalyzeSound() {
     pitchValue = r.pitch;
     ammendedPitchValue = r.folded;
     levelOverThresholdDb = LevelOverThresholdDb(spectrum, threshold);
-    if (listeningMode() == ListeningMode::Precise) {
-        HearFundamental();
-    } else {
+    // Precise listening hears the fundamental at its own checks, many times
+    // between two of these (ListenClosely); this one only reports the level.
+    if (listeningMode() != ListeningMode::Precise) {
         heardPitchValue = 0;
         heardConfidence = 0;
     }
@@ -182,6 +183,7 @@ void KeyboardInput::Update() {
         const bool show = noteInputMode() == NoteInputMode::Microphone;
         if (microphonestatus->gameObject().activeSelf() != show) microphonestatus->gameObject().SetActive(show);
     }
+    ListenClosely();
     AutoSteer();
     m_Presses.BeginFrame();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The component that drives the player's kart from the voice.
 //
-// Every 0.2 s it analyses the latest block of microphone sound (the strongest
-// spectrum peak, refined between bins, folded into the octave 220-440 Hz),
+// Listening the classic way (the default), every 0.2 s it analyses the
+// latest block of microphone sound (the strongest spectrum peak, refined
+// between bins, folded into the octave 220-440 Hz),
 // rounds the pitch to whole hertz and looks it up in the accepted sets of the
 // note on screen: a match accelerates the kart (and on the steering level
 // steers it) and is graded by the tuner. On every other level it turns its own
@@ -12,7 +13,8 @@
 // returned; this file only schedules them. Beside them: the microphone keeper
 // (KeyboardInputMicrophone.cpp), the tuner (KeyboardInputTuner.cpp), the
 // auto-steering (KeyboardInputAutoSteering.cpp) and precise listening
-// (KeyboardInputListening.cpp); the text fields are read by FieldText.h.
+// (KeyboardInputListening.cpp), which checks the fundamental at every frame
+// and drives at once; the text fields are read by FieldText.h.
 //
 // Scene links are plain pointers set by the scene builder; any of them may be
 // missing in a broken scene, and the step that needs it then does nothing more.
@@ -32,6 +34,7 @@
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
 #include "game/voice/DriveRule.h"
+#include "game/voice/HeldPitch.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteDrills.h"
 #include "game/voice/NoteInput.h"
@@ -154,11 +157,13 @@ public:
     engine::Dropdown* listeningselector = nullptr;
     ListeningMode listening = ListeningMode::Classic;
     ListeningMode listeningMode() const;
-    // The tuner's read-out of the heard pitch, "A4 −12¢", written at every
-    // pitch check in both modes: the heard pitch before folding (classic) or
-    // the fundamental (precise). Not owned; nothing is written when unlinked.
+    // The tuner's read-out of the heard pitch, "A4 −12¢": at every pitch check
+    // the heard pitch before folding (classic), or at every precise check the
+    // held fundamental, gliding within a note so that it stays readable
+    // (precise). Not owned; nothing is written when unlinked.
     engine::Text* tunerreadout = nullptr;
-    // Read-outs of the precise analysis (0 while classic, or unvoiced).
+    // Read-outs of the precise analysis (0 while classic, or unvoiced): the
+    // pitch held from the frequent checks (HeldPitch.h), not any one check.
     float heardPitchValue = 0;  // Hz, the fundamental
     float heardConfidence = 0;  // 0..1
     // The sounding notes (1 C .. 12 B) of the sets the drills selected last, 0 for none:
@@ -205,6 +210,9 @@ public:
     void CheckPitch();
     // Reads the audio source's latest samples and spectrum into the read-outs.
     void AnalyzeSound();
+    // One check of precise listening, as every frame runs it in precise mode:
+    // hear the fundamental, hold it (HeldPitch.h), drive, show the read-out.
+    void CheckClosely();
 
     // The note drills, each on its own timer; each works only on its level.
     void ChangeNote1();       // level 0
@@ -262,7 +270,10 @@ private:
     void GradeAtReference(int x);
     // KeyboardInputListening.cpp: the precise half of the component.
     void ReadStoredListening();
+    void ListenClosely();
     void HearFundamental();
+    NoteMatch MatchHeardPitch() const;
+    void ShowPreciseReadout();
     void CheckPitchPrecisely();
     void ShowTunerReadout();
     // KeyboardInputAutoSteering.cpp.
@@ -283,6 +294,10 @@ private:
     int samplerate = 0;
     engine::PitchDetector m_Detector;
     std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
+    HeldPitch m_HeldPitch;
+    double m_NextCloseCheck = 0;  // game time of the next precise check
+    float m_ShownPitch = 0;       // Hz, what the precise read-out shows, gliding after the held pitch
+    int m_ShownReadout = -1;      // note, octave and cents last written to tunerreadout (-1: none yet)
 
     float m_Acceleration = 0;
     float m_Steering = 0;

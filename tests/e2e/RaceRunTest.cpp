@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRace.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Core.h"
 #include "tests/support/RunNotekart.h"
@@ -338,6 +340,43 @@ TEST_F(RaceRunTest, ARecordThatCannotBeSavedIsSaidOnTheTerminalAndTheRunExitsOne
         EXPECT_NE(run.output.find("\nnotekart: the new record could not be saved: " + c.why + "\n"), std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("\nbest lap ever "), std::string::npos) << "the race is still told" << run.output;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A headless run mixes nothing for the speakers; everything the voice hears
+// must be the same as when the speakers are mixed: the seeded race's trace,
+// byte for byte, in both ways of listening.
+TEST_F(RaceRunTest, ASeededRaceTracesTheSameWhetherOrNotTheSpeakersAreMixed) {
+    for (const char* listen : {"classic", "precise"}) {
+        std::string traces[2];
+        for (int heard = 0; heard < 2; ++heard) {
+            SCOPED_TRACE(std::string(listen) + (heard ? ", speakers mixed" : ", speakers not mixed"));
+            const std::string name = std::string(listen) + std::to_string(heard);
+            const auto trace = folder.path() / (name + ".csv");
+            auto options = app::ParseCommandLine(
+                Race({"--level", "4", "--seed", "3", "--laps", "1", "--listen", listen, "--trace", trace.string()},
+                     name));
+            ASSERT_TRUE(options.ok()) << options.error();
+            std::FILE* sink = std::tmpfile();
+            auto race = app::HeadlessRace::Create(*options, sink);
+            ASSERT_TRUE(race.ok()) << race.error();
+            auto& audio = (*race)->engine().GetSystem<engine::AudioSystem>();
+            EXPECT_FALSE(audio.speakersHeard()) << "a headless run hears no speakers";
+            audio.SetSpeakersHeard(heard == 1);
+            (*race)->Frame();
+            (*race)->ChooseAndStart();
+            EXPECT_EQ((*race)->RunToEnd(sink), 0) << ReadAll(sink);
+            std::fclose(sink);
+            race->reset();  // closes the trace
+            std::ifstream in(trace, std::ios::binary);
+            traces[heard].assign(std::istreambuf_iterator<char>(in), {});
+            EXPECT_GT(traces[heard].size(), 1000u);
+        }
+        EXPECT_TRUE(traces[0] == traces[1]) << listen << ": the traces differ";
     }
 }
 

@@ -183,6 +183,53 @@ TEST_F(AudioTest, FilterCallbacksShapeAPlayingSourceOnly) {
     EXPECT_EQ(hum.calls, calls);
 }
 
+// Unheard speakers: nothing reaches the device, a source for the speakers
+// only is not made (its filter never runs) yet plays on through its clip in
+// time, and any other source reports exactly what it did with the speakers heard.
+TEST_F(AudioTest, UnheardSpeakersSkipOnlyWhatNothingReadsBack) {
+    struct Counter : IAudioFilter {
+        int calls = 0;
+        void OnAudioFilterRead(std::span<float>, int) override { ++calls; }
+    };
+    Counter counter;
+    AudioSource* beep = nullptr;
+    Load([&](Scene& s) {
+        source = &s.CreateObject("Speaker").AddComponent<AudioSource>();
+        beep = &s.CreateObject("Beep").AddComponent<AudioSource>();
+    });
+    auto ramp = AudioClip::Create("ramp", 4800, 1, 48000);  // 0.1 s
+    for (int i = 0; i < 4800; ++i) ramp->SetSample(i, 0, static_cast<float>(i + 1) / 4800.0f);
+    source->SetClip(ramp);
+    source->SetLoop(true);
+    beep->SetClip(ramp);
+    beep->SetForSpeakersOnly(true);
+    beep->AddFilter(&counter);
+    source->Play();
+    beep->Play();
+    Step(1, 0.02);
+    const int callsWhileHeard = counter.calls;
+    EXPECT_GT(callsWhileHeard, 0);
+
+    audio->SetSpeakersHeard(false);
+    Step(3, 0.02);  // 0.08 s in: the beep is near its end
+    EXPECT_EQ(counter.calls, callsWhileHeard) << "a sound for the speakers only is not made";
+    EXPECT_TRUE(beep->isPlaying());
+    EXPECT_EQ(beep->timeSamples(), 3840);
+    for (float s : device->LatestOutput(960)) ASSERT_EQ(s, 0.0f) << "nothing is mixed";
+    std::vector<float> reported(960);
+    source->GetOutputData(reported, 0);
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        ASSERT_EQ(reported[i], static_cast<float>(2880 + i + 1) / 4800.0f) << "the history is kept, sample for sample";
+    Step(1, 0.02);
+    EXPECT_FALSE(beep->isPlaying()) << "the unheard beep still ends on time";
+
+    audio->SetSpeakersHeard(true);
+    Step(1, 0.02);
+    const std::vector<float> heard = device->LatestOutput(960);
+    source->GetOutputData(reported, 0);
+    EXPECT_EQ(heard, reported) << "heard again, the speakers get the source";
+}
+
 TEST_F(AudioTest, AClipPlaysOnceOrLoopsAndStopsAtItsEnd) {
     auto clip = AudioClip::Create("ramp", 4800, 1, 48000);  // 0.1 s
     for (int i = 0; i < 4800; ++i) clip->SetSample(i, 0, static_cast<float>(i) / 4800.0f);

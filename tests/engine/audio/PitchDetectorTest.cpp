@@ -125,6 +125,23 @@ TEST(PitchDetector, SilenceAndNoiseAreUnvoiced) {
     EXPECT_FALSE(detector.Detect(Harmonics(440.0, {1.0f}, 0.0003f), kRate).voiced());
 }
 
+// An offset under the tone (a headset's DC, the slow swell a plucked string
+// or a room leaves below its notes) must not hide the pitch: it matches
+// itself at every lag, and read as it comes no lag would ever cross zero.
+TEST(PitchDetector, AnOffsetUnderTheToneIsNoObstacle) {
+    PitchDetector detector;
+    for (float offset : {0.02f, 0.2f, -0.5f})
+        for (double hz : {130.81, 261.63, 880.0}) {
+            auto tone = Harmonics(hz, {1.0f, 0.6f, 0.3f}, 0.1f);
+            for (float& s : tone) s += offset;
+            const auto heard = detector.Detect(tone, kRate);
+            ASSERT_TRUE(heard.voiced()) << hz << " Hz over " << offset;
+            EXPECT_NEAR(Cents(heard.hz, hz), 0.0, 5.0) << hz << " Hz over " << offset;
+        }
+    // An offset alone is still silence.
+    EXPECT_FALSE(detector.Detect(std::vector<float>(kBlock, 0.3f), kRate).voiced());
+}
+
 // Other block sizes and sample rates: the lags follow the rate, and a rate
 // too low to hold any pitch in range gives no pitch rather than a wrong one.
 TEST(PitchDetector, FollowsTheSampleRateAndBlockSize) {

@@ -149,6 +149,32 @@ TEST_F(ListeningVoice, AToneWhoseThirdHarmonicIsStrongestDrivesOnlyInPreciseMode
     EXPECT_EQ(voice->Acceleration(), 0.0f);
 }
 
+// Precise listening checks at every frame: the kart answers a sung note and
+// its end within a few frames, far inside one classic 0.2 s period, on every
+// note of a run (the first as much as the later ones).
+TEST_F(ListeningVoice, PreciseListeningAnswersANoteAndItsEndWithinAFewFrames) {
+    Build(WithListeningControls());
+    listeningDropdown->SetValue(1);
+    StepSeconds(3.1);
+    Show(10);
+    auto framesUntil = [this](float acceleration) {
+        for (int frame = 1; frame <= 20; ++frame) {
+            Step(1, 0.01);
+            if (voice->Acceleration() == acceleration) return frame;
+        }
+        return 1000;
+    };
+    for (int round = 0; round < 3; ++round) {
+        singer->Hold(440.0f, 0.3f);
+        EXPECT_LE(framesUntil(1.0f), 8) << "onset, round " << round;
+        StepSeconds(0.3, 0.01);
+        EXPECT_EQ(voice->Acceleration(), 1.0f);
+        singer->Silence();
+        EXPECT_LE(framesUntil(0.0f), 8) << "release, round " << round;
+        StepSeconds(0.3, 0.01);
+    }
+}
+
 TEST_F(ListeningVoice, TheTunerGradesPreciseCentsAgainstTheNotesOwnBands) {
     Build(WithListeningControls());
     listeningDropdown->SetValue(1);

@@ -1,0 +1,68 @@
+#pragma once
+// What precise listening takes as the sung pitch, from the detector's checks
+// many times a second.
+//
+// A single check can be wrong: the first frames of a note, a breath, a frame
+// where the detector lands on the octave or a harmonic. So a reading is held
+// until the checks agree on something else:
+//
+//   - a new note (nothing held, or more than `sameNoteCents` from the held
+//     pitch) is taken after `confirmChecks` agreeing checks in a row;
+//   - a jump to an octave or a harmonic of the held pitch (×2, ×3, ×4 or a
+//     half, a third, a quarter, within `sameNoteCents`) is the detector's
+//     typical mistake on a steady note, so it needs `harmonicConfirmChecks`
+//     in a row, each at least `harmonicClarity` sure;
+//   - within `sameNoteCents` of the held pitch the reading follows at once
+//     (vibrato, a slide within the note);
+//   - silence or an unvoiced check lets the pitch go after `releaseChecks`
+//     unvoiced checks in a row.
+//
+// Plain arithmetic, no allocation: it runs at every check.
+#include <cstddef>
+#include <span>
+
+#include "engine/audio/PitchDetector.h"
+
+namespace KartGame::KartSystems {
+
+struct HeldPitchSettings {
+    int confirmChecks = 2;
+    int harmonicConfirmChecks = 4;
+    float harmonicClarity = 0.9f;
+    int releaseChecks = 2;
+    float sameNoteCents = 60.0f;
+};
+
+class HeldPitch {
+public:
+    explicit HeldPitch(HeldPitchSettings settings = {}) : m_Settings(settings) {}
+
+    // One check's estimate in; the held pitch, Hz (0 for none), out.
+    float Feed(const engine::PitchEstimate& heard);
+    float hz() const { return m_Held; }
+    // The clarity of the latest check that agreed with the held pitch (0 for none).
+    float confidence() const { return m_Held > 0 ? m_Confidence : 0.0f; }
+    void Reset();
+
+private:
+    bool IsHarmonicOfHeld(float hz) const;
+
+    HeldPitchSettings m_Settings;
+    float m_Held = 0;
+    float m_Confidence = 0;
+    float m_Candidate = 0;
+    int m_CandidateChecks = 0;
+    int m_UnvoicedChecks = 0;
+};
+
+// Cents from `from` to `to` (both above 0).
+float CentsBetween(float from, float to);
+
+// True when the newest `tail` samples of `block` are more than 14 dB below
+// the block as a whole: the note has stopped, even though most of the block,
+// and so the detector, still hears it. A check that sees this is taken as
+// unvoiced, which lets the kart stop about one window sooner; a note's own
+// decay is far slower than that within one block.
+bool FadedAtEnd(std::span<const float> block, std::size_t tail);
+
+}  // namespace KartGame::KartSystems
