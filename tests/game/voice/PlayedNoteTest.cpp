@@ -96,8 +96,13 @@ TEST_F(PlayedNoteTest, TheSteeringLevelTurnsToThePlayedSide) {
     }
 }
 
-TEST_F(PlayedNoteTest, AChangeOfInputCountsAtOnceAndTheVoiceNoLongerDrives) {
+// Both ways of listening: the precise one also checks between two of the
+// classic 0.2 s checks, and none of its checks may take the drive back either.
+class InputChangeTest : public PlayedNoteTest, public ::testing::WithParamInterface<ks::ListeningMode> {};
+
+TEST_P(InputChangeTest, AChangeOfInputCountsAtOnceAndTheVoiceNoLongerDrives) {
     BuildWithChoice(NoteInputMode::Microphone, /*microphone=*/true);
+    voice->listening = GetParam();
     StepSeconds(3.5);  // past the first drill, which would change the note
     for (int hz = 250; hz <= 275; ++hz) voice->forwardvalues.push_back(static_cast<float>(hz));  // about C
     voice->forwardnote = 1;
@@ -119,6 +124,9 @@ TEST_F(PlayedNoteTest, AChangeOfInputCountsAtOnceAndTheVoiceNoLongerDrives) {
     EXPECT_EQ(notes->piano().Sounding(), std::nullopt);
     EXPECT_FALSE(engine.GetSystem<engine::Input>().backend().noteKeysClaimed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Listening, InputChangeTest,
+                         ::testing::Values(ks::ListeningMode::Classic, ks::ListeningMode::Precise));
 
 TEST_F(PlayedNoteTest, AMidiTakeDrivesThroughTheSameRule) {
     engine::MidiTake take;
