@@ -114,6 +114,7 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     hider.staffCamera = s.staff.camera;
 
     LinkScene(s);
+    s.noteStats = BuildNoteStats(scene, s);
     return s;
 }
 

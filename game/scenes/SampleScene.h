@@ -8,6 +8,7 @@
 // reach the scene's objects through one struct instead of finding them by name.
 #include "engine/core/Engine.h"
 #include "game/scenes/MenuPages.h"
+#include "game/scenes/NoteStatsBuilder.h"
 #include "game/scenes/PlayerKartBuilder.h"
 #include "game/scenes/RaceBuilder.h"
 #include "game/scenes/RaceHudBuilder.h"
@@ -27,6 +28,7 @@ struct SampleSceneObjects {
     RaceHud hud;
     MenuControls menu;
     HighscoreBoard highscores;
+    KartGame::Stats::NoteStatsRecorder* noteStats = nullptr;
 };
 
 // Builds the whole scene into `scene` and links its parts. Called by the

@@ -164,6 +164,7 @@ void KeyboardInput::ApplyDrive(const NoteMatch& match) {
     const DriveValues d = DriveFor(match, OnSteeringLevel(), DownArrowHeld());
     m_Acceleration = d.acceleration;
     if (d.steers) m_Steering = d.steering;
+    onPitchChecked.Invoke(match);
 }
 
 void KeyboardInput::Update() {

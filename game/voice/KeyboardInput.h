@@ -161,6 +161,12 @@ public:
     int leftnote = 0;   // steering level
     int rightnote = 0;  // steering level
 
+    // Raised after a drill tick changed the note (its sets and the staff are
+    // already the new ones), and after every pitch check with what it matched:
+    // what the note statistics and the staff's mark listen to.
+    engine::Event<> onNoteDrawn;
+    engine::Event<const NoteMatch&> onPitchChecked;
+
     KeyboardInput();
     ~KeyboardInput() override;
 

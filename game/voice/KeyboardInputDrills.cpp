@@ -47,6 +47,7 @@ void KeyboardInput::ApplyDrill(std::optional<DrillChange> change) {
         rightnote = change->steering->rightnote;
     }
     ApplyStaffMoves(change->moves, {TransformOf(notehead), TransformOf(sharpsign), TransformOf(flatsign)});
+    onNoteDrawn.Invoke();
 }
 
 void KeyboardInput::ChangeNote1() { ApplyDrill(RunPoolDrill(0, DrillInputsNow(), engine().random())); }
