@@ -73,7 +73,7 @@ OptionTable<RaceOptions> MakeTable() {
                           "accelerate,steering,speed,lap,checkpoint)",
                           "a file name", [](const std::string& v, RaceOptions& r) { r.trace = v; }),
         Heading<RaceOptions>("the race's choices, as the player would make them in the menu:"),
-        Number<RaceOptions, int>("--level", "L", "level", {0, 6, ""}, "3",
+        Number<RaceOptions, int>("--level", "L", "level", {0, KartGame::KartSystems::kWeakNotesLevel, ""}, "3",
                                  [](int n, RaceOptions& r) { r.choices.level = n; }),
         Takes<RaceOptions>("--clef", "C", "0 treble, 1 bass (or the words)", "treble, bass, 0 or 1", "bass",
                            [](const std::string& v, RaceOptions& r) {

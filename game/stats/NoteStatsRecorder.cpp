@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Controls.h"
 #include "game/stats/NoteStats.h"
+#include "game/stats/WeakNotes.h"
 #include "game/track/IRacer.h"
 #include "game/track/TrackManager.h"
 #include "game/voice/KeyboardInput.h"
@@ -21,8 +22,17 @@ double SystemSeconds() {
 
 void NoteStatsRecorder::Start() {
     if (!wallClock) wallClock = SystemSeconds;
-    if (auto* stats = engine().FindSystem<NoteStats>()) m_Writer = &stats->writer();
+    if (auto* stats = engine().FindSystem<NoteStats>()) {
+        m_Writer = &stats->writer();
+        // Once per scene load, never per note: the earlier races' notes for
+        // the weak-notes level (waits for this run's queued writes first).
+        if (auto reader = stats->OpenReader()) {
+            if (auto notes = (*reader)->Notes())
+                for (StoredNote& n : *notes) m_History.push_back(std::move(n.note));
+        }
+    }
     if (!voice) return;
+    voice->weakNotes = [this](KartSystems::Staff staff) { return WeakPool(staff); };
     m_Drawn = voice->onNoteDrawn.AddListener([this] { OnNoteDrawn(); });
     m_Checked = voice->onPitchChecked.AddListener([this](const KartSystems::NoteMatch& m) { OnPitchChecked(m); });
 }
@@ -44,6 +54,7 @@ void NoteStatsRecorder::Update() {
 }
 
 void NoteStatsRecorder::OnDisable() {
+    if (voice) voice->weakNotes = nullptr;
     m_Drawn.Disconnect();
     m_Checked.Disconnect();
 }
@@ -64,7 +75,12 @@ void NoteStatsRecorder::Close(NoteShowing note) {
         }
         m_Writer->Record(*m_Race, note);
     }
+    m_History.push_back(note);
     m_RaceNotes.push_back(std::move(note));
+}
+
+std::vector<KartSystems::WeightedNote> NoteStatsRecorder::WeakPool(KartSystems::Staff staff) const {
+    return WeakNotePool(m_History, staff, kWeakNotesMissSeconds);
 }
 
 void NoteStatsRecorder::OnNoteDrawn() {

@@ -19,6 +19,7 @@
 #include "game/stats/NoteShowing.h"
 #include "game/stats/NoteStatsWriter.h"
 #include "game/voice/StaffReader.h"
+#include "game/voice/WeakNoteDrill.h"
 
 namespace KartGame::KartSystems {
 class KeyboardInput;
@@ -50,6 +51,10 @@ public:
     int streak() const { return m_Streak; }
     // The note on the staff now, and whether it was found already.
     const std::optional<NoteShowing>& current() const { return m_Current; }
+    // The weak-notes level's pool on a staff, from every note met so far
+    // (earlier runs and this one); what the voice component's weakNotes asks.
+    std::vector<KartSystems::WeightedNote> WeakPool(KartSystems::Staff staff) const;
+
     // Raised on the first right sound of the note shown, with its row.
     engine::Event<const NoteShowing&> onNoteFound;
 
@@ -71,6 +76,7 @@ private:
     std::optional<NoteShowing> m_Current;
     double m_CurrentShownAt = 0;  // game time
     std::vector<NoteShowing> m_RaceNotes;
+    std::vector<NoteShowing> m_History;  // earlier runs' notes, then this run's, oldest first
     int m_Streak = 0;
     bool m_WasRunning = false;
     engine::ScopedConnection m_Drawn;

@@ -25,6 +25,7 @@
 #include "engine/render/WindowScreen.h"
 #include "game/play/SceneAttachments.h"
 #include "game/scenes/SampleScene.h"
+#include "game/stats/NoteStats.h"
 #include "game/voice/StaffSinger.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,6 +38,7 @@ std::vector<std::string> SystemNames(const engine::Engine& engine) {
         {typeid(engine::render::UiRenderer), "UiRenderer"},
         {typeid(engine::PersistentDataFolder), "DataFolder"},
         {typeid(engine::PreferenceStore), "Preferences"},
+        {typeid(KartGame::Stats::NoteStats), "NoteStats"},
         {typeid(engine::ServicesConfig), "ServicesConfig"},
         {typeid(engine::DesktopGamesService), "GamesService"},
         {typeid(engine::DesktopPushService), "PushService"},
@@ -73,8 +75,8 @@ app::Options Parse(const std::string& arguments, const std::filesystem::path& da
 }
 
 TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
-    const std::vector<std::string> common = {"Input",        "DataFolder",  "Preferences", "ServicesConfig",
-                                             "GamesService", "PushService", "Audio"};
+    const std::vector<std::string> common = {"Input",          "DataFolder",   "Preferences", "NoteStats",
+                                             "ServicesConfig", "GamesService", "PushService", "Audio"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = common;
         all.insert(all.end(), tail.begin(), tail.end());
@@ -105,7 +107,7 @@ TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
 TEST(GameAssembly, AWindowedRunPutsTheWindowsSystemsAroundTheSameOrder) {
     if (!engine::render::Window::DisplayAvailable()) GTEST_SKIP() << "no display; run under xvfb-run";
     const std::vector<std::string> head = {"Renderer",       "Input",        "UiRenderer",  "DataFolder", "Preferences",
-                                           "ServicesConfig", "GamesService", "PushService", "HttpClient", "UrlOpener",
+                                           "NoteStats",      "ServicesConfig", "GamesService", "PushService", "HttpClient", "UrlOpener",
                                            "Audio"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = head;

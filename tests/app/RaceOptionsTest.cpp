@@ -62,7 +62,7 @@ TEST(RaceOptionsTest, BadValuesAndClashesSayWhatIsWrong) {
         std::vector<std::string> args;
         std::string mentions;
     } cases[] = {
-        {{"--headless", "--singer", "--level", "7"}, "--level"},
+        {{"--headless", "--singer", "--level", "8"}, "--level"},
         {{"--headless", "--singer", "--level", "-1"}, "-1"},
         {{"--headless", "--singer", "--clef", "alto"}, "alto"},
         {{"--headless", "--singer", "--transpose", "12"}, "--transpose"},

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "game/stats/NoteStatsStore.h"
 #include "tests/support/RunNotekart.h"
 #include "tests/support/TempFolder.h"
 
@@ -71,6 +72,41 @@ TEST(NoteStatsRun, TheNoteTheSingerIsSlowOnIsTheSlowestInNotekartStats) {
     std::getline(lines, header);
     std::getline(lines, first);
     EXPECT_EQ(first.substr(0, 2), "E4") << table.output;
+}
+
+// Share of the notes shown in race `race` that were written `name`.
+double ShareOf(const std::filesystem::path& folder, std::int64_t race, const std::string& name, int* count) {
+    auto store = KartGame::Stats::NoteStatsStore::Open(folder / "stats.sqlite",
+                                                       KartGame::Stats::NoteStatsStore::Access::ReadOnly);
+    EXPECT_TRUE(store);
+    if (!store) return 0;
+    auto notes = (*store)->Notes(0, race);
+    EXPECT_TRUE(notes);
+    if (!notes || notes->empty()) return 0;
+    int hits = 0;
+    for (const auto& n : *notes) hits += n.note.written == name;
+    *count = static_cast<int>(notes->size());
+    return static_cast<double>(hits) / static_cast<double>(notes->size());
+}
+
+TEST(NoteStatsRun, TheWeakNotesLevelDrawsTheSlowNoteMoreOftenThanTheWhiteNotesLevel) {
+    TempFolder dir;
+    const std::string data = "--data-dir " + dir.path().string();
+    const std::string singer = " --headless --singer --laps 3 --seed 5 --singer-slow E,1.5 ";
+    ASSERT_EQ(RunNotekart("--level 2" + singer + data).exitCode, 0);
+    const auto weak = RunNotekart("--level 7" + singer + data);
+    ASSERT_EQ(weak.exitCode, 0) << weak.output;
+    int plainCount = 0, weakCount = 0;
+    const double plain = ShareOf(dir.path(), 1, "E4", &plainCount);
+    const double weakShare = ShareOf(dir.path(), 2, "E4", &weakCount);
+    // The same period, so about as many notes; E weighs about 2.35 against
+    // about 0.85 for each other white note (WeakNotes.h): near 31 % of the
+    // draws instead of level 2's 1 in 7.
+    EXPECT_GT(plainCount, 25);
+    EXPECT_GT(weakCount, 25);
+    EXPECT_GT(weakShare, 2 * plain) << "E4: " << plain << " of " << plainCount << " on level 2, " << weakShare
+                                    << " of " << weakCount << " on the weak notes";
+    EXPECT_GT(weakShare, 0.2);
 }
 
 TEST(NoteStatsRun, AFolderWithoutRacesSaysSoAndAFileThatIsNotOursIsAnErrorNotAChange) {
