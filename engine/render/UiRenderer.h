@@ -28,6 +28,7 @@ namespace engine {
 class Canvas;
 class UiControl;
 class Text;
+class Chart;
 class Dropdown;
 }  // namespace engine
 
@@ -59,6 +60,7 @@ private:
     void DrawControl(UiControl& control, glm::vec2 screen);
     glm::vec2 m_PictureOrigin{0, 0};  // window coordinates of the picture's top left
     void DrawRichText(const Text& text);
+    void DrawChart(const Chart& chart, glm::vec4 rect);
     void DrawRuns(const std::vector<TextRun>& runs);
     void DrawOverlay(float frameSeconds);
 

@@ -1,6 +1,7 @@
 #include "game/scenes/NoteStatsBuilder.h"
 
 #include "game/scenes/ReadableStaff.h"
+#include "game/scenes/ResultsScreen.h"
 #include "game/scenes/SampleScene.h"
 #include "game/scenes/StaffMark.h"
 #include "game/track/Racer.h"
@@ -41,6 +42,13 @@ KartGame::Stats::NoteStatsRecorder* BuildNoteStats(engine::Scene& scene, const S
     mark.streak = &StaffText(scene, "Streak", {kStaffX + 1.55f, 4.1f, kStaffZ}, 0.2f, {0.25f, 0.25f, 0.3f, 1});
     if (s.staff.directiontrebleclef) mark.steeringTreble = &s.staff.directiontrebleclef->transform();
     if (s.staff.directionbassclef) mark.steeringBass = &s.staff.directionbassclef->transform();
+
+    ResultsScreen& results = BuildResultsScreen(scene);
+    results.track = s.race.trackManager;
+    results.racer = s.kart.racer;
+    results.recorder = &recorder;
+    results.menu = s.menu.metaGame;
+    results.level = s.menu.levelselector;
     return &recorder;
 }
 
