@@ -1,5 +1,6 @@
 #include "game/scenes/NoteStatsBuilder.h"
 
+#include "game/scenes/ProgressPage.h"
 #include "game/scenes/ReadableStaff.h"
 #include "game/scenes/ResultsScreen.h"
 #include "game/scenes/SampleScene.h"
@@ -49,6 +50,7 @@ KartGame::Stats::NoteStatsRecorder* BuildNoteStats(engine::Scene& scene, const S
     results.recorder = &recorder;
     results.menu = s.menu.metaGame;
     results.level = s.menu.levelselector;
+    BuildProgressPage(scene, s.menu.settingsPage);
     return &recorder;
 }
 
