@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/platform/SqliteDatabase.h"
@@ -255,23 +254,34 @@ TEST(NoteStatsWriter, TwoGamesOnOneFolderBothKeepEveryNote) {
     TempFolder dir;
     const auto file = dir / kStatsFileName;
     constexpr int kNotes = 300;
+    // Two processes started together from a parent with no threads of its own.
     auto game = [&](const char* name) {
-        return testing_support::InChildProcess([&] {
-            NoteStatsWriter writer(file);
-            const auto race = writer.BeginRace({name, 1, 2, "treble", 1000});
-            for (int i = 0; i < kNotes; ++i) {
-                writer.Record(race, Shown(name, 0.5));
-                // Small batches, so that the two processes' transactions interleave.
-                if (i % 10 == 0) writer.Flush();
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int code = 0;
+            {
+                NoteStatsWriter writer(file);
+                const auto race = writer.BeginRace({name, 1, 2, "treble", 1000});
+                for (int i = 0; i < kNotes; ++i) {
+                    writer.Record(race, Shown(name, 0.5));
+                    // Small batches, so that the two processes' transactions interleave.
+                    if (i % 10 == 0) writer.Flush();
+                }
+                writer.Flush();
+                if (!writer.healthy()) code = 3;
             }
-            writer.Flush();
-            if (!writer.healthy()) ::_exit(3);
-        });
+            ::_exit(code);
+        }
+        return pid;
     };
-    std::thread a([&] { EXPECT_EQ(game("A4"), 0); });
-    std::thread b([&] { EXPECT_EQ(game("B4"), 0); });
-    a.join();
-    b.join();
+    const pid_t a = game("A4");
+    const pid_t b = game("B4");
+    for (pid_t pid : {a, b}) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     const auto read = ReadAll(file);
     ASSERT_EQ(read.size(), 2u * kNotes);
     int as = 0;
