@@ -88,6 +88,29 @@ OptionTable<Options> MakeRecordsTable() {
     };
 }
 
+OptionTable<Options> MakeStatsTable() {
+    return {
+        Name<Options>("--data-dir", "DIR", "of the data folder DIR", "a folder",
+                      [](const std::string& v, Options& o) { o.dataDir = v; }),
+        Switch<Options>("--csv", "as CSV: note,clef,shown,found,median_s", [](Options& o) { o.statsCsv = true; }),
+        Name<Options>("--plot", "FILE.png", "also draw the per-note chart", "a PNG file name",
+                      [](const std::string& v, Options& o) { o.statsPlot = v; }),
+    };
+}
+
+engine::Result<Options> ParseStats(const std::vector<std::string>& args) {
+    Options o;
+    o.mode = Options::Mode::Stats;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (auto parsed = ParseOption(StatsOptions(), args, i, o)) {
+            if (!*parsed) return engine::Error{parsed->error()};
+        } else {
+            return engine::Error{"stats takes --data-dir DIR, --csv and --plot FILE.png, not \"" + args[i] + "\""};
+        }
+    }
+    return o;
+}
+
 engine::Result<Options> ParseRecords(const std::vector<std::string>& args) {
     Options o;
     o.mode = Options::Mode::Records;
@@ -145,6 +168,11 @@ const OptionTable<Options>& RecordsOptions() {
     return table;
 }
 
+const OptionTable<Options>& StatsOptions() {
+    static const OptionTable<Options> table = MakeStatsTable();
+    return table;
+}
+
 std::string UsageText() {
     return "usage: notekart [options]\n"
            "\n" +
@@ -154,7 +182,9 @@ std::string UsageText() {
            HelpLines(AnalyzeOptions(), 4) +
            scoreboard::UsageLines() +
            HelpLine("  records", "list the best times on disk as CSV (file,track,laps,time,name)") +
-           HelpLines(RecordsOptions(), 4);
+           HelpLines(RecordsOptions(), 4) +
+           HelpLine("  stats", "per note: times shown and found, median seconds to sound, slowest first") +
+           HelpLines(StatsOptions(), 4);
 }
 
 std::string AnalyzeUsageText() {
@@ -169,6 +199,7 @@ std::string AnalyzeUsageText() {
 engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "analyze") return ParseAnalyze(args);
     if (!args.empty() && args[0] == "records") return ParseRecords(args);
+    if (!args.empty() && args[0] == "stats") return ParseStats(args);
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (auto parsed = ParseOption(PlayOptions(), args, i, o)) {

@@ -14,7 +14,7 @@
 namespace app {
 
 struct Options {
-    enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp, Records };
+    enum class Mode { Play, Help, Version, Analyze, AnalyzeHelp, Records, Stats };
     Mode mode = Mode::Play;
     std::string analyzeFile;  // Mode::Analyze: the recording
     int analyzeTuning = 440;  // Mode::Analyze: reference pitch of A, Hz, that names the notes
@@ -25,6 +25,8 @@ struct Options {
     // choice before the scene loads, for analyze it picks the analysis.
     std::optional<KartGame::KartSystems::ListeningMode> listening;
     std::optional<std::string> recordsFile;  // Mode::Records: one file instead of the data folder's
+    bool statsCsv = false;                   // Mode::Stats: CSV instead of the table
+    std::optional<std::string> statsPlot;    // Mode::Stats: PNG chart of the per-note figures
     bool headless = false;
     bool windowed = false;  // keep a window instead of going full screen at start-up
     bool verbose = false;   // every log line on the terminal, not only warnings and errors
@@ -41,11 +43,12 @@ std::string UsageText();
 std::string AnalyzeUsageText();
 
 // The options of `notekart` (the race's are RaceOptionTable()), of
-// `notekart analyze FILE` and of `notekart records`: one row each, from which
+// `notekart analyze FILE`, of `notekart records` and of `notekart stats`: one row each, from which
 // the parsing and the --help lines come.
 const OptionTable<Options>& PlayOptions();
 const OptionTable<Options>& AnalyzeOptions();
 const OptionTable<Options>& RecordsOptions();
+const OptionTable<Options>& StatsOptions();
 
 // Simulated frame lengths --frame-ms accepts, ms. Shorter frames once made a
 // run that never ended: at 1e-300 ms game time does not advance at all, and

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/stats/NoteStats.h"
 #include "game/ui/AddedPreferenceKeys.h"
 
 namespace app {
@@ -33,6 +34,10 @@ engine::Status InstallPlatform(engine::Engine& engine, const Options& options) {
     } else {
         engine.AddSystem<engine::PreferenceStore>(folders->config / engine::PreferenceStore::kFileName);
     }
+    // The note statistics beside the records; the file opens on the writer's
+    // thread at the first note, so a folder that cannot hold it costs the
+    // start-up nothing and is said once then.
+    if (made) engine.AddSystem<KartGame::Stats::NoteStats>(folders->data / KartGame::Stats::kStatsFileName);
     // --listen is the player's choice made before the game starts: kept as if
     // picked on the settings page, which then shows it.
     if (options.listening) {

@@ -45,6 +45,19 @@ bool ParseRest(const std::string& v, KartGame::KartSystems::SingerSettings& s) {
     return true;
 }
 
+// "E,1.5": a written note (letter, then # or b) and the extra seconds it takes.
+bool ParseSlowNote(const std::string& v, KartGame::KartSystems::SingerSettings& s) {
+    const auto comma = v.find(',');
+    if (comma == std::string::npos || comma == 0 || comma > 2) return false;
+    const std::string note = v.substr(0, comma);
+    if (note[0] < 'A' || note[0] > 'G') return false;
+    if (note.size() == 2 && note[1] != '#' && note[1] != 'b') return false;
+    const std::optional<double> extra = engine::ParseInRange(v.substr(comma + 1), 0.0, 60.0);
+    if (!extra) return false;
+    s.slowNotes.push_back({note, static_cast<float>(*extra)});
+    return true;
+}
+
 OptionTable<RaceOptions> MakeTable() {
     using KartGame::KartSystems::SingerSettings;
     return {
@@ -70,7 +83,7 @@ OptionTable<RaceOptions> MakeTable() {
         Heading<RaceOptions>("the race's choices, as the player would make them in the menu:"),
         Name<RaceOptions>("--track", "NAME", "the track: its name or its file's base name (meadow), any case",
                           "a track name", [](const std::string& v, RaceOptions& r) { r.track = v; }),
-        Number<RaceOptions, int>("--level", "L", "level", {0, 6, ""}, "3",
+        Number<RaceOptions, int>("--level", "L", "level", {0, KartGame::KartSystems::kWeakNotesLevel, ""}, "3",
                                  [](int n, RaceOptions& r) { r.choices.level = n; }),
         Takes<RaceOptions>("--clef", "C", "0 treble, 1 bass (or the words)", "treble, bass, 0 or 1", "bass",
                            [](const std::string& v, RaceOptions& r) {
@@ -118,6 +131,9 @@ OptionTable<RaceOptions> MakeTable() {
         Takes<RaceOptions>("--singer-rest", "EVERY,FOR", "silent for FOR s at the end of every EVERY s",
                            "EVERY,FOR in seconds with FOR at most EVERY, such as 10,3", "10,3",
                            [](const std::string& v, RaceOptions& r) { return ParseRest(v, r.singing); }),
+        Takes<RaceOptions>("--singer-slow", "NOTE,S", "S s longer to find the written NOTE (any octave; repeatable)",
+                           "a note letter A-G with an optional # or b, a comma and 0 to 60 seconds, such as E,1.5",
+                           "E,1.5", [](const std::string& v, RaceOptions& r) { return ParseSlowNote(v, r.singing); }),
     };
 }
 

@@ -11,6 +11,7 @@
 #include "app/HeadlessRun.h"
 #include "app/RecordsCommand.h"
 #include "app/ScratchProfile.h"
+#include "app/StatsCommand.h"
 #include "app/WindowedRun.h"
 #include "app/scoreboard/ScoreboardCommand.h"
 #include "engine/core/Log.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
         case app::Options::Mode::Records:
             return options.recordsFile ? app::RunRecordsFile(*options.recordsFile, stdout, stderr)
                                        : app::RunRecordsList(options.dataDir, stdout, stderr);
+        case app::Options::Mode::Stats:
+            return app::RunStatsCommand({options.dataDir, options.statsCsv, options.statsPlot, options.plotWidth,
+                                         options.plotHeight},
+                                        stdout, stderr);
         case app::Options::Mode::Play: break;
     }
     // Every way of playing loads the track: without the game's own files

@@ -16,6 +16,12 @@ namespace KartGame::KartSystems {
 inline constexpr int kChromaticLevel = 4;  // ChangeNote3
 inline constexpr int kSteeringLevel = 5;   // AutoPilotOff: notes steer, nothing auto-steers
 inline constexpr int kCustomLevel = 6;     // ChangeNoteCustom
+// Ours, after those seven: the notes the player finds slowest come back more often.
+inline constexpr int kWeakNotesLevel = 7;  // ChangeNoteWeak
+// Seconds between two notes of level 2 (the white notes, ChangeNote2); the
+// weak-notes level keeps it, so that its times compare with the level most
+// of its notes come from.
+inline constexpr float kWhiteNotesPeriod = 3.5f;
 
 // ---- Laps ----
 // The laps dropdown offers 1 .. kMaxLaps laps; the command line takes the same range.

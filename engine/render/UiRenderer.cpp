@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Gl.h"
+#include "engine/ui/Chart.h"
 #include "engine/ui/Controls.h"
 
 namespace engine::render {
@@ -440,6 +441,8 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
             }
             ImGui::EndCombo();
         }
+    } else if (auto* chart = dynamic_cast<Chart*>(&control)) {
+        DrawChart(*chart, rect);
     } else if (auto* field = dynamic_cast<InputField*>(&control)) {
         ImGuiInputTextFlags tf = 0;
         ImGuiInputTextCallback filter = nullptr;
@@ -484,6 +487,58 @@ void UiRenderer::Record(const UiControl& control, std::string_view text, glm::ve
     cut = cut || bounds.x < box.x - kSlack || bounds.y < box.y - kSlack || bounds.z > box.x + box.z + kSlack ||
           bounds.w > box.y + box.w + kSlack;
     m_DrawnTexts.push_back({text, {bounds.x, bounds.y, bounds.z - bounds.x, bounds.w - bounds.y}, cut, &control});
+}
+
+
+// Axis on the left, labels under the plot; the plot keeps the rest.
+void UiRenderer::DrawChart(const Chart& chart, glm::vec4 rect) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImFont* font = ImGui::GetFont();
+    // Reference pixels, as the texts' sizes: grown with the window.
+    const float size = chart.fontSize * m_Scale;
+    const ImU32 ink = ToImColor(chart.ink);
+    const float left = rect.x + size * 3.2f, right = rect.x + rect.z - 4;
+    const float top = rect.y + size * 0.6f, bottom = rect.y + rect.w - size * 1.6f;
+    const float axisTop = chart.top > 0 ? chart.top : 1;
+    auto y = [&](float v) { return bottom - (bottom - top) * std::clamp(v / axisTop, 0.0f, 1.0f); };
+    if (chart.gridStep > 0) {
+        for (float v = 0; v <= axisTop + 1e-4f; v += chart.gridStep) {
+            draw->AddLine(ImVec2(left, y(v)), ImVec2(right, y(v)), ToImColor({chart.ink.r, chart.ink.g, chart.ink.b, 0.25f}));
+            char tick[32];
+            std::snprintf(tick, sizeof tick, "%g %s", static_cast<double>(v), chart.unit.c_str());
+            const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, tick);
+            draw->AddText(font, size, ImVec2(left - w.x - 6, y(v) - size * 0.5f), ink, tick);
+        }
+    }
+    if (chart.points.empty()) {
+        const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, chart.emptyText.c_str());
+        draw->AddText(font, size, ImVec2((left + right - w.x) * 0.5f, (top + bottom - size) * 0.5f), ink,
+                      chart.emptyText.c_str());
+        return;
+    }
+    const float slot = (right - left) / static_cast<float>(chart.points.size());
+    ImVec2 previous;
+    for (std::size_t i = 0; i < chart.points.size(); ++i) {
+        const Chart::Point& p = chart.points[i];
+        const float mid = left + slot * (static_cast<float>(i) + 0.5f);
+        const ImU32 colour = ToImColor(p.color);
+        if (chart.kind == Chart::Kind::Bars) {
+            const float half = std::max(slot * 0.35f, 1.0f);
+            draw->AddRectFilled(ImVec2(mid - half, y(p.value)), ImVec2(mid + half, bottom), colour);
+        } else {
+            const ImVec2 at(mid, y(p.value));
+            if (i > 0) draw->AddLine(previous, at, colour, 2.5f * m_Scale);
+            draw->AddCircleFilled(at, 4.0f * m_Scale, colour);
+            previous = at;
+        }
+        if (!p.label.empty()) {
+            const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, p.label.c_str());
+            // Labels wider than their slot would overlap: only every n-th is drawn.
+            const auto every = static_cast<std::size_t>(w.x / (slot * 0.95f)) + 1;
+            if (i % every == 0)
+                draw->AddText(font, size, ImVec2(mid - w.x * 0.5f, bottom + size * 0.3f), ink, p.label.c_str());
+        }
+    }
 }
 
 glm::vec4 UiRenderer::DrawRichText(const Text& text) {

@@ -29,6 +29,7 @@ namespace engine {
 class Canvas;
 class UiControl;
 class Text;
+class Chart;
 class Dropdown;
 }  // namespace engine
 
@@ -70,6 +71,7 @@ private:
     glm::vec4 DrawRuns(const std::vector<TextRun>& runs);
     // Records what a control drew inside its box `box` (x, y, width, height).
     void Record(const UiControl& control, std::string_view text, glm::vec4 bounds, glm::vec4 box, bool cut = false);
+    void DrawChart(const Chart& chart, glm::vec4 rect);
     void DrawOverlay(float frameSeconds);
 
     Window& m_Window;

@@ -8,12 +8,13 @@
 #include "game/ui/AddedPreferenceKeys.h"
 #include "game/ui/SaveDropdownValue.h"
 #include "game/voice/KeyboardInput.h"
+#include "game/voice/WeakNoteDrill.h"
 
 namespace game {
 
 // What each level drills (the notes of its pool), so the player can choose by
 // name; numbered as `--level` and the stored setting count them.
-const std::array<const char*, 7> kLevelOptions = {
+const std::array<const char*, 8> kLevelOptions = {
     "0: C D E F G (slow)",
     "1: B\u266D C D E\u266D F, with flats (slow)",
     "2: C D E F G A B, all white notes",
@@ -21,6 +22,7 @@ const std::array<const char*, 7> kLevelOptions = {
     "4: all twelve notes, sharps and flats (fast)",
     "5: steering (2 semitones up: left, 2 down: right)",
     "6: custom, the notes ticked in Settings",
+    KartGame::KartSystems::kWeakNotesLevelName,
 };
 const std::array<const char*, 2> kClefOptions = {"Treble clef", "Bass clef"};
 // The sounding note lies this many semitones above the written one.

@@ -86,7 +86,7 @@ struct MenuControls {
 };
 
 // Option texts, in index order.
-extern const std::array<const char*, 7> kLevelOptions;
+extern const std::array<const char*, 8> kLevelOptions;
 extern const std::array<const char*, 2> kClefOptions;
 extern const std::array<const char*, 12> kTranspositionOptions;
 extern const std::array<const char*, 2> kListeningOptions;

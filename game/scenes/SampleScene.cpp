@@ -6,6 +6,7 @@
 #include "engine/graphics/WorldText.h"
 #include "engine/physics/Physics.h"
 #include "game/scenes/NoteInputHud.h"
+#include "game/scenes/ResultsScreen.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/TrackCatalogue.h"
 #include "game/track/DirectorTrigger.h"
@@ -26,17 +27,21 @@ public:
     SampleSceneObjects objects;
 };
 
-// The staff's corner lies under the menu's columns; while the menu is up the
-// staff is not drawn, so the menu reads cleanly. Only its camera goes: the
-// staff objects keep their places (the layout and the drills own those).
+// The staff's corner lies under the menu's columns and the results' times;
+// while either is up the staff is not drawn, so they read cleanly. Only its
+// camera goes: the staff objects keep their places (the layout and the drills
+// own those).
 class StaffHiddenUnderMenu : public engine::Component {
 public:
     const KartGame::UI::MetaGameController* menu = nullptr;
+    const ResultsScreen* results = nullptr;
     engine::Camera* staffCamera = nullptr;
 
 protected:
     void LateUpdate() override {
-        if (menu && staffCamera) staffCamera->SetEnabled(!menu->menuShown());
+        if (!staffCamera) return;
+        const bool covered = (menu && menu->menuShown()) || (results && results->shown());
+        staffCamera->SetEnabled(!covered);
     }
 };
 
@@ -120,6 +125,8 @@ SampleSceneObjects BuildSampleScene(engine::Scene& scene) {
     hider.staffCamera = s.staff.camera;
 
     LinkScene(s);
+    s.noteStats = BuildNoteStats(scene, s);
+    hider.results = s.noteStats.results;
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "game/scenes/GhostBuilder.h"
 #include "game/scenes/MenuPages.h"
+#include "game/scenes/NoteStatsBuilder.h"
 #include "game/scenes/PlayerKartBuilder.h"
 #include "game/scenes/RaceBuilder.h"
 #include "game/scenes/RaceDashboard.h"
@@ -36,6 +37,7 @@ struct SampleSceneObjects {
     HighscoreBoard highscores;
     BuiltGhost ghost;
     KartGame::KartSystems::PianoStrip* pianoStrip = nullptr;
+    BuiltNoteStats noteStats;  // the recorder, the results screen
 };
 
 // Builds the whole scene into `scene` and links its parts. Called by the

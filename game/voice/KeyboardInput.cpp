@@ -73,10 +73,11 @@ void KeyboardInput::Start() {
     // ---- timers, listeners, waypoints ----
     InvokeRepeating("ChangeNote1", [this] { ChangeNote1(); }, k_FirstDelay, 5.0f);
     InvokeRepeating("ChangeNote11", [this] { ChangeNote11(); }, k_FirstDelay, 5.0f);
-    InvokeRepeating("ChangeNote2", [this] { ChangeNote2(); }, k_FirstDelay, 3.5f);
+    InvokeRepeating("ChangeNote2", [this] { ChangeNote2(); }, k_FirstDelay, kWhiteNotesPeriod);
     InvokeRepeating("ChangeNote22", [this] { ChangeNote22(); }, k_FirstDelay, 3.5f);
     InvokeRepeating("ChangeNote3", [this] { ChangeNote3(); }, k_FirstDelay, 2.5f);
     InvokeRepeating("AutoPilotOff", [this] { AutoPilotOff(); }, k_FirstDelay, 5.0f);
+    InvokeRepeating("ChangeNoteWeak", [this] { ChangeNoteWeak(); }, k_FirstDelay, kWhiteNotesPeriod);
     InvokeRepeating("ScheduledUpdate", [this] { ScheduledUpdate(); }, k_FirstDelay, k_PitchCheckPeriod);
     if (newnotefrequency) {
         ScheduleCustomDrill(newnotefrequency->text(), true);
@@ -174,6 +175,7 @@ void KeyboardInput::ApplyDrive(const NoteMatch& match) {
     const DriveValues d = DriveFor(match, OnSteeringLevel(), DownArrowHeld());
     m_Acceleration = d.acceleration;
     if (d.steers) m_Steering = d.steering;
+    onPitchChecked.Invoke(match);
 }
 
 void KeyboardInput::Update() {

@@ -18,6 +18,7 @@
 //
 // Scene links are plain pointers set by the scene builder; any of them may be
 // missing in a broken scene, and the step that needs it then does nothing more.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@
 #include "game/voice/NoteInput.h"
 #include "game/voice/StaffReader.h"
 #include "game/voice/SoundAnalysis.h"
+#include "game/voice/WeakNoteDrill.h"
 
 namespace engine {
 class AudioClip;
@@ -105,7 +107,7 @@ public:
     engine::MeshRenderer* rend = nullptr;
     // Tuner marker: its local x shows the grade.
     engine::GameObject* cylinderindicator = nullptr;
-    // Level index 0-6; 5 is the steering level.
+    // Level index 0-7; 5 is the steering level, 7 the weak notes.
     engine::Dropdown* levelselector = nullptr;
 
     // ---- Auto-steering ----
@@ -191,6 +193,17 @@ public:
     // The staff as a reader sees it: the written octave for the exact rule.
     StaffObjects staffview;
 
+    // The weak-notes level's pool on a staff, asked at each of its ticks; the
+    // scene links the note statistics here. Unlinked, the level draws the
+    // white notes evenly.
+    std::function<std::vector<WeightedNote>(Staff)> weakNotes;
+
+    // Raised after a drill tick changed the note (its sets and the staff are
+    // already the new ones), and after every pitch check with what it matched:
+    // what the note statistics and the staff's mark listen to.
+    engine::Event<> onNoteDrawn;
+    engine::Event<const NoteMatch&> onPitchChecked;
+
     KeyboardInput();
     ~KeyboardInput() override;
 
@@ -222,6 +235,7 @@ public:
     void ChangeNote3();       // level 4
     void AutoPilotOff();      // level 5, the steering level
     void ChangeNoteCustom();  // level 6
+    void ChangeNoteWeak();    // level 7, the weak notes (WeakNoteDrill.h)
 
     // The twelve note toggles, C .. B.
     std::vector<engine::Toggle*> noteToggles() const { return {C, CSHARP, D, DSHARP, E, F, FSHARP, G, GSHARP, A, ASHARP, B}; }
@@ -281,6 +295,7 @@ private:
     // KeyboardInputNotes.cpp: the played notes' half of the component.
     void ReadStoredNoteInput();
     // The drive from the held note; nothing while the microphone is chosen.
+    std::optional<NoteMatch> HeldNoteMatch() const;
     std::optional<DriveValues> HeldNoteDrive() const;
     HeldNoteTargets HeldNoteTargetsNow() const;
     // Keeps the note sources on the chosen input and the drive's last values

@@ -47,6 +47,7 @@ void KeyboardInput::ApplyDrill(std::optional<DrillChange> change) {
         rightnote = change->steering->rightnote;
     }
     ApplyStaffMoves(change->moves, {TransformOf(notehead), TransformOf(sharpsign), TransformOf(flatsign)});
+    onNoteDrawn.Invoke();
 }
 
 void KeyboardInput::ChangeNote1() { ApplyDrill(RunPoolDrill(0, DrillInputsNow(), engine().random())); }
@@ -56,5 +57,12 @@ void KeyboardInput::ChangeNote22() { ApplyDrill(RunPoolDrill(3, DrillInputsNow()
 void KeyboardInput::ChangeNote3() { ApplyDrill(RunChromaticDrill(DrillInputsNow(), engine().random())); }
 void KeyboardInput::AutoPilotOff() { ApplyDrill(RunSteeringDrill(DrillInputsNow())); }
 void KeyboardInput::ChangeNoteCustom() { ApplyDrill(RunCustomDrill(DrillInputsNow(), engine().random())); }
+void KeyboardInput::ChangeNoteWeak() {
+    const DrillInputs in = DrillInputsNow();
+    // Asked only on its own level: the pool comes from the statistics.
+    std::vector<WeightedNote> pool;
+    if (in.level == kWeakNotesLevel && in.clef && weakNotes) pool = weakNotes(StaffFromClef(*in.clef));
+    ApplyDrill(RunWeakNoteDrill(in, pool, engine().random()));
+}
 
 }  // namespace KartGame::KartSystems

@@ -49,12 +49,18 @@ HeldNoteTargets KeyboardInput::HeldNoteTargetsNow() const {
     return t;
 }
 
-std::optional<DriveValues> KeyboardInput::HeldNoteDrive() const {
+std::optional<NoteMatch> KeyboardInput::HeldNoteMatch() const {
     const NoteInputMode mode = noteInputMode();
     if (mode == NoteInputMode::Microphone) return std::nullopt;
     const NoteInputs* notes = engine().FindSystem<NoteInputs>();
     const std::optional<int> held = notes ? notes->HeldNote(mode) : std::nullopt;
-    return DriveFor(MatchHeldNote(held, HeldNoteTargetsNow(), octaveRule()), OnSteeringLevel(), DownArrowHeld());
+    return MatchHeldNote(held, HeldNoteTargetsNow(), octaveRule());
+}
+
+std::optional<DriveValues> KeyboardInput::HeldNoteDrive() const {
+    const std::optional<NoteMatch> match = HeldNoteMatch();
+    if (!match) return std::nullopt;
+    return DriveFor(*match, OnSteeringLevel(), DownArrowHeld());
 }
 
 float KeyboardInput::Acceleration() const {
@@ -70,10 +76,14 @@ float KeyboardInput::Steering() const {
 void KeyboardInput::FollowHeldNote() {
     const NoteInputMode mode = noteInputMode();
     if (NoteInputs* notes = engine().FindSystem<NoteInputs>()) notes->UseMode(mode);
-    const std::optional<DriveValues> d = HeldNoteDrive();
-    if (!d) return;
-    m_Acceleration = d->acceleration;
-    if (d->steers) m_Steering = d->steering;
+    const std::optional<NoteMatch> match = HeldNoteMatch();
+    if (!match) return;
+    const DriveValues d = DriveFor(*match, OnSteeringLevel(), DownArrowHeld());
+    m_Acceleration = d.acceleration;
+    if (d.steers) m_Steering = d.steering;
+    // Once a frame, as precise listening checks: the staff's mark and the note
+    // statistics hear a played note as they hear a sung one.
+    onPitchChecked.Invoke(*match);
 }
 
 void KeyboardInput::ShowHeldNote() {

@@ -1,18 +1,23 @@
 #include "game/voice/NoteDrills.h"
 
+#include <iterator>
+
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "game/voice/WeakNoteDrill.h"
 
 namespace KartGame::KartSystems {
 
 namespace {
 
-constexpr const char* kDrillNames[] = {"ChangeNote1", "ChangeNote11", "ChangeNote2",     "ChangeNote22",
-                                       "ChangeNote3", "AutoPilotOff", "ChangeNoteCustom"};
+constexpr const char* kDrillNames[] = {"ChangeNote1", "ChangeNote11",     "ChangeNote2",   "ChangeNote22",
+                                       "ChangeNote3", "AutoPilotOff",     "ChangeNoteCustom", "ChangeNoteWeak"};
+static_assert(std::size(kDrillNames) == kWeakNotesLevel + 1, "one drill name per level");
 
 bool LevelHolds(const DrillInputs& in, int level) { return in.level == level; }
 
@@ -205,6 +210,40 @@ std::optional<DrillChange> RunCustomDrill(const DrillInputs& in, engine::RandomS
     NK_ASSERT(k.has_value(), "a pool code missing from its chromatic list");
 
     if (std::optional<int> note = Transpose(*k, j).note()) SelectForwardNote(change, *note, LogNames::Sharp, in.tuningnumber);
+    return change;
+}
+
+std::optional<DrillChange> RunWeakNoteDrill(const DrillInputs& in, std::span<const WeightedNote> pool,
+                                            engine::RandomSources& random) {
+    if (!LevelHolds(in, kWeakNotesLevel)) return std::nullopt;
+    if (!StaffLinksPresent(kWeakNotesLevel, in)) return std::nullopt;
+    static constexpr WeightedNote kWhiteNotes[] = {{0, false, 1}, {2, false, 1}, {4, false, 1}, {5, false, 1},
+                                                   {7, false, 1}, {9, false, 1}, {11, false, 1}};
+    if (pool.empty()) pool = kWhiteNotes;
+
+    int total = 0;
+    for (const WeightedNote& n : pool) total += std::max(n.tickets, 0);
+    DrillChange change;
+    if (total <= 0) return change;
+    int ticket = random.NewSource()->Range(0, total);
+    const WeightedNote* drawn = &pool.back();
+    for (const WeightedNote& n : pool) {
+        if (ticket < std::max(n.tickets, 0)) {
+            drawn = &n;
+            break;
+        }
+        ticket -= std::max(n.tickets, 0);
+    }
+    NK_ASSERT(drawn->written >= 0 && drawn->written < kNoteCount, "a weak note outside C..B");
+
+    const ChromaticLists& lists = ChromaticListsFor(StaffFromClef(*in.clef));
+    const auto i = static_cast<std::size_t>(drawn->written);
+    const float c = (drawn->flat ? lists.flat : lists.sharp)[i];
+    if (!IsAccidental(c)) ShowNatural(change, c);
+    else if (drawn->flat) ShowFlat(change, c);
+    else ShowSharp(change, c);
+    if (std::optional<int> note = Transpose(drawn->written, *in.transposition).note())
+        SelectForwardNote(change, *note, LogNames::Sharp, in.tuningnumber);
     return change;
 }
 

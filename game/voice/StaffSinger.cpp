@@ -1,5 +1,6 @@
 #include "game/voice/StaffSinger.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -68,6 +69,16 @@ double StaffSinger::ReferencePitch() {
     return m_Reference;
 }
 
+double StaffSinger::ReactionTo(const StaffReading& reading, const SingerSettings& s) {
+    double seconds = s.reactionSeconds;
+    if (reading.kind != StaffReading::Kind::Note) return seconds;
+    std::string name = reading.written.Name();
+    while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '-')) name.pop_back();
+    for (const SingerSettings::SlowNote& slow : s.slowNotes)
+        if (slow.written == name) seconds += slow.extraSeconds;
+    return seconds;
+}
+
 engine::SungNote StaffSinger::Choose(double now) {
     const engine::SungNote rest{0, 0, 0};
     m_Singing.reset();
@@ -80,7 +91,7 @@ engine::SungNote StaffSinger::Choose(double now) {
         m_ShownAt = now;
     }
     if (m_Reading.kind == StaffReading::Kind::Nothing) return rest;
-    if (now - m_ShownAt < s.reactionSeconds) return rest;
+    if (now - m_ShownAt < ReactionTo(m_Reading, s)) return rest;
     if (s.restEverySeconds > 0 && std::fmod(now, static_cast<double>(s.restEverySeconds)) >=
                                       static_cast<double>(s.restEverySeconds - s.restSeconds))
         return rest;

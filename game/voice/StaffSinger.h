@@ -10,6 +10,8 @@
 // finishes shows that the staff and the game agree. Headless races, tests,
 // benchmarks and the demo mode sing with it.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio/Singer.h"
 #include "engine/core/Component.h"
@@ -47,6 +49,14 @@ struct SingerSettings {
     // of game time. 0 never rests.
     float restEverySeconds = 0;
     float restSeconds = 0;
+    // Notes this singer is slow to read: on a note written so (the letter and
+    // its sign, any octave: "E", "F#", "Bb") it waits this much longer than
+    // reactionSeconds. What a learner's weak note looks like to the statistics.
+    struct SlowNote {
+        std::string written;
+        float extraSeconds = 0;
+    };
+    std::vector<SlowNote> slowNotes;
     // The demo lets the player hear the singer: the echo of the microphone,
     // which the voice component silences at start-up, is turned back up.
     bool audible = false;
@@ -98,6 +108,8 @@ protected:
     void Update() override;
 
 private:
+    // Game seconds from a new reading to the first sound of it.
+    static double ReactionTo(const StaffReading& reading, const SingerSettings& settings);
     MidiPitch IntoRange(MidiPitch pitch) const;
     double ReferencePitch();
 

@@ -109,6 +109,7 @@ TEST(CommandLineTable, EveryRowIsInTheHelpAndParses) {
     EachRowIsInTheHelpAndTakesItsExample(app::AnalyzeOptions(), app::AnalyzeUsageText(), "notekart analyze");
     EachRowIsInTheHelpAndTakesItsExample(app::AnalyzeOptions(), app::UsageText(), "notekart (analyze)");
     EachRowIsInTheHelpAndTakesItsExample(app::RecordsOptions(), app::UsageText(), "notekart records");
+    EachRowIsInTheHelpAndTakesItsExample(app::StatsOptions(), app::UsageText(), "notekart stats");
     EachRowIsInTheHelpAndTakesItsExample(app::scoreboard::NewOptions(), app::UsageText(), "notekart scoreboard new");
     EachRowIsInTheHelpAndTakesItsExample(app::scoreboard::ServeOptions(), app::UsageText(),
                                          "notekart scoreboard serve");

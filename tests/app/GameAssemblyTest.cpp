@@ -25,6 +25,7 @@
 #include "engine/render/WindowScreen.h"
 #include "game/play/SceneAttachments.h"
 #include "game/scenes/SampleScene.h"
+#include "game/stats/NoteStats.h"
 #include "game/voice/StaffSinger.h"
 #include "tests/support/TempFolder.h"
 
@@ -43,6 +44,7 @@ std::vector<std::string> SystemNames(const engine::Engine& engine) {
         {typeid(engine::render::UiRenderer), "UiRenderer"},
         {typeid(engine::PersistentDataFolder), "DataFolder"},
         {typeid(engine::PreferenceStore), "Preferences"},
+        {typeid(KartGame::Stats::NoteStats), "NoteStats"},
         {typeid(engine::ServicesConfig), "ServicesConfig"},
         {typeid(engine::DesktopGamesService), "GamesService"},
         {typeid(engine::DesktopPushService), "PushService"},
@@ -79,7 +81,7 @@ app::Options Parse(const std::string& arguments, const std::filesystem::path& da
 }
 
 TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
-    const std::vector<std::string> common = {"Input",          "NoteInputs",   "DataFolder",  "Preferences",
+    const std::vector<std::string> common = {"Input",          "NoteInputs",   "DataFolder",  "Preferences", "NoteStats",
                                              "ServicesConfig", "GamesService", "PushService", "Audio"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = common;
@@ -117,8 +119,9 @@ TEST(GameAssembly, AHeadlessRunGetsTheSystemsInTheOneOrder) {
 TEST(GameAssembly, AWindowedRunPutsTheWindowsSystemsAroundTheSameOrder) {
     if (!engine::render::Window::DisplayAvailable()) GTEST_SKIP() << "no display; run under xvfb-run";
     const std::vector<std::string> head = {"Renderer",     "Input",          "NoteInputs",   "UiRenderer",
-                                           "DataFolder",   "Preferences",    "ServicesConfig", "GamesService",
-                                           "PushService",  "HttpClient",     "UrlOpener",    "Audio"};
+                                           "DataFolder",   "Preferences",    "NoteStats",    "ServicesConfig",
+                                           "GamesService", "PushService",    "HttpClient",   "UrlOpener",
+                                           "Audio"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = head;
         all.insert(all.end(), tail.begin(), tail.end());

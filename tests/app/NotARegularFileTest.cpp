@@ -17,6 +17,7 @@
 
 #include "app/RecordsCommand.h"
 #include "app/scoreboard/ScoreboardStore.h"
+#include "game/stats/NoteStatsStore.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/Image.h"
@@ -97,6 +98,17 @@ std::vector<Caller> Callers() {
          }},
         {"ScoreDatabase", FilePlace,
          [](const fs::path&, const fs::path& file) { return !app::scoreboard::ScoreboardStore::Open(file).ok(); }},
+        // Refused, never set aside as damaged: a pipe or a device is not the player's old file.
+        {"NoteStatistics", FilePlace,
+         [](const fs::path&, const fs::path& file) {
+             fs::path aside = file;
+             aside += ".corrupt";
+             return !KartGame::Stats::NoteStatsStore::Open(file).ok() && !fs::exists(aside);
+         }},
+        {"NoteStatisticsRead", FilePlace,
+         [](const fs::path&, const fs::path& file) {
+             return !KartGame::Stats::NoteStatsStore::Open(file, KartGame::Stats::NoteStatsStore::Access::ReadOnly).ok();
+         }},
     };
 }
 

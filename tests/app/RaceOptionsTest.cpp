@@ -33,6 +33,14 @@ TEST(RaceOptionsTest, AHeadlessSingerRaceWithEveryChoice) {
     EXPECT_FLOAT_EQ(r.singing.restEverySeconds, 10);
     EXPECT_FLOAT_EQ(r.singing.restSeconds, 2.5f);
     EXPECT_FALSE(r.singing.audible);
+    EXPECT_TRUE(r.singing.slowNotes.empty());
+
+    auto slow = ParseCommandLine({"--headless", "--singer", "--singer-slow", "E,1.5", "--singer-slow", "F#,0.25"});
+    ASSERT_TRUE(slow.ok()) << slow.error();
+    ASSERT_EQ(slow->race.singing.slowNotes.size(), 2u);
+    EXPECT_EQ(slow->race.singing.slowNotes[0].written, "E");
+    EXPECT_FLOAT_EQ(slow->race.singing.slowNotes[0].extraSeconds, 1.5f);
+    EXPECT_EQ(slow->race.singing.slowNotes[1].written, "F#");
 
     auto mic = ParseCommandLine({"--headless", "--mic-file", "take.wav", "--clef", "0"});
     ASSERT_TRUE(mic.ok()) << mic.error();
@@ -66,7 +74,7 @@ TEST(RaceOptionsTest, BadValuesAndClashesSayWhatIsWrong) {
         std::vector<std::string> args;
         std::string mentions;
     } cases[] = {
-        {{"--headless", "--singer", "--level", "7"}, "--level"},
+        {{"--headless", "--singer", "--level", "8"}, "--level"},
         {{"--headless", "--singer", "--level", "-1"}, "-1"},
         {{"--headless", "--singer", "--clef", "alto"}, "alto"},
         {{"--headless", "--singer", "--transpose", "12"}, "--transpose"},
@@ -80,6 +88,11 @@ TEST(RaceOptionsTest, BadValuesAndClashesSayWhatIsWrong) {
         {{"--headless", "--singer", "--singer-level", "2"}, "--singer-level"},
         {{"--headless", "--singer", "--singer-rest", "3,5"}, "3,5"},
         {{"--headless", "--singer", "--singer-rest", "10"}, "--singer-rest"},
+        {{"--headless", "--singer", "--singer-slow", "H,1"}, "H,1"},
+        {{"--headless", "--singer", "--singer-slow", "E"}, "--singer-slow"},
+        {{"--headless", "--singer", "--singer-slow", "Ex,1"}, "Ex,1"},
+        {{"--headless", "--singer", "--singer-slow", "E,61"}, "E,61"},
+        {{"--headless", "--singer", "--singer-slow", ",1"}, "--singer-slow"},
         {{"--headless", "--singer", "--level"}, "--level"},
         {{"--headless", "--trace", ""}, "--trace"},
         {{"--headless", "--singer", "--mic-file", "a.wav"}, "--mic-file"},

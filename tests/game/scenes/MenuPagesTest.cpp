@@ -124,7 +124,7 @@ TEST_F(MenuPagesTest, EachDropdownIsKeptUnderItsOwnKeyAcrossAStart) {
     EXPECT_EQ(menu.lapsdropdown->value(), 2);
     // Option i of the laps dropdown means i + 1 laps, and its text says so.
     EXPECT_EQ(menu.lapsdropdown->options[2], "3 laps");
-    EXPECT_EQ(menu.levelselector->options.size(), 7u);
+    EXPECT_EQ(menu.levelselector->options.size(), 8u);  // the seven levels and the weak notes
     EXPECT_EQ(menu.transposition->options.size(), 12u);
 }
 

@@ -168,7 +168,9 @@ TEST_P(TextPlacementWindowTest, NoTextIsCutOrLiesOverAnotherFromTheMenuToTheFini
     manager.StopRace();
     Step(90);  // the banner comes down, the kart coasts on
     ASSERT_TRUE(g.hud.raceOver->gameObject().activeInHierarchy());
-    ExpectEveryTextReadable("finish", World::Race);
+    // The results screen covers the race: its read-outs step aside, the
+    // world behind its backdrop is scenery.
+    ExpectEveryTextReadable("finish", World::UnderMenu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextPlacementWindowTest,

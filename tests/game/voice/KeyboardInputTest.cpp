@@ -196,9 +196,9 @@ TEST_F(VoiceInput, ButtonsAreNeverRaisedByTheVoice) {
 
 TEST_F(VoiceInput, StartUpSchedulesEveryTimer) {
     for (const char* name : {"ChangeNote1", "ChangeNote11", "ChangeNote2", "ChangeNote22", "ChangeNote3",
-                             "AutoPilotOff", "ScheduledUpdate", "ChangeNoteCustom"})
+                             "AutoPilotOff", "ScheduledUpdate", "ChangeNoteCustom", "ChangeNoteWeak"})
         EXPECT_TRUE(voice->IsInvoking(name)) << name;
-    EXPECT_EQ(scene().timers().count(), 8u);
+    EXPECT_EQ(scene().timers().count(), 9u);
     EXPECT_EQ(voice->customPeriod(), 4.0f);
 }
 
@@ -211,7 +211,8 @@ TEST_F(VoiceInput, EveryTimerHasItsFirstDelayAndPeriod) {
     };
     const Case table[] = {{"ChangeNote1", 5.0},  {"ChangeNote11", 5.0},    {"ChangeNote2", 3.5},
                           {"ChangeNote22", 3.5}, {"ChangeNote3", 2.5},     {"AutoPilotOff", 5.0},
-                          {"ScheduledUpdate", 0.2}, {"ChangeNoteCustom", 4.0}};  // the field says "4"
+                          {"ScheduledUpdate", 0.2}, {"ChangeNoteCustom", 4.0},  // the field says "4"
+                          {"ChangeNoteWeak", 3.5}};  // level 2's period
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         auto pending = scene().timers().Find(voice, c.name);
@@ -238,14 +239,14 @@ TEST_F(VoiceInput, APeriodChangeReschedulesOnlyTheCustomDrill) {
     periodField->SetText("2");
     EXPECT_EQ(voice->customPeriod(), 2.0f);
     EXPECT_TRUE(voice->IsInvoking("ChangeNoteCustom"));
-    EXPECT_EQ(scene().timers().count(), 8u);
+    EXPECT_EQ(scene().timers().count(), 9u);
     periodField->SetText("2,5");  // a comma as the decimal mark
     EXPECT_EQ(voice->customPeriod(), 2.5f);
 
     periodField->SetText("soon");
     EXPECT_FALSE(voice->IsInvoking("ChangeNoteCustom"));
     EXPECT_EQ(voice->customPeriod(), 0.0f);
-    EXPECT_EQ(scene().timers().count(), 7u);  // the other seven untouched
+    EXPECT_EQ(scene().timers().count(), 8u);  // the other eight untouched
     periodField->SetText("0");
     periodField->SetText("-3");
     EXPECT_FALSE(voice->IsInvoking("ChangeNoteCustom"));
@@ -256,7 +257,7 @@ TEST_F(VoiceInput, APeriodChangeReschedulesOnlyTheCustomDrill) {
     periodField->SetText("7");
     EXPECT_EQ(voice->customPeriod(), 7.0f);
     EXPECT_TRUE(voice->IsInvoking("ChangeNoteCustom"));
-    EXPECT_EQ(scene().timers().count(), 8u);
+    EXPECT_EQ(scene().timers().count(), 9u);
 }
 
 TEST_F(VoiceInput, TheTuningFieldSetsTheOffsetAndABadTextKeepsIt) {
@@ -377,7 +378,7 @@ TEST_F(VoiceInput, AfterASceneReloadTheNewComponentHearsAgain) {
     StepSeconds(3.5);
     EXPECT_TRUE(voice->microphoneAvailable());
     EXPECT_NEAR(voice->pitchValue, 392.0f, 3.0f);
-    EXPECT_EQ(scene().timers().count(), 8u);
+    EXPECT_EQ(scene().timers().count(), 9u);
 }
 
 // The capture loops over a 10 s clip. One that stopped when its clip was full

@@ -71,6 +71,26 @@ TEST_F(PlayedNoteTest, AKeyDrivesFromTheFirstFixedStepAndTheLastKeyPressedCounts
     EXPECT_EQ(voice->Acceleration(), -1.0f);
 }
 
+TEST_F(PlayedNoteTest, APlayedNoteReachesWhatListensToThePitchChecks) {
+    // The staff's mark and the note statistics listen to the voice's checks.
+    BuildWithChoice(NoteInputMode::ComputerKeyboard);
+    Step();
+    voice->forwardnote = 1;  // C on the staff
+    int heard = 0, right = 0;
+    auto listener = voice->onPitchChecked.AddListener([&](const ks::NoteMatch& m) {
+        ++heard;
+        if (m.forward) ++right;
+    });
+    keys().PressKey(engine::Key::D);  // E4: heard, not right
+    Step();
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(right, 0);
+    keys().ReleaseKey(engine::Key::D);
+    keys().PressKey(engine::Key::A);  // C4
+    Step();
+    EXPECT_GT(right, 0);
+}
+
 TEST_F(PlayedNoteTest, TheSteeringLevelTurnsToThePlayedSide) {
     BuildWithChoice(NoteInputMode::ComputerKeyboard);
     level->SetValue(ks::kSteeringLevel);
