@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/platform/SafeFile.h"
@@ -129,8 +131,19 @@ Result<SqliteDatabase::Opened> SqliteDatabase::Open(const std::filesystem::path&
         // WAL lets a second game read and write beside this one; NORMAL syncs
         // at checkpoints only: a killed process loses nothing committed, and a
         // power cut at most the last transactions, never the file.
-        if (auto wal = out.db->Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); !wal)
-            return Error{"cannot set up " + file.string() + ": " + wal.error()};
+        // Turning a new file to WAL takes it whole for a moment, and SQLite
+        // does not wait for that with the busy timeout: a second game opening
+        // the file at the same moment is told "locked" at once. So it waits
+        // here, as long as a statement would.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
+        Status wal = out.db->Exec("PRAGMA journal_mode=WAL");
+        while (!wal && (sqlite3_errcode(db) == SQLITE_BUSY || sqlite3_errcode(db) == SQLITE_LOCKED) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            wal = out.db->Exec("PRAGMA journal_mode=WAL");
+        }
+        if (wal) wal = out.db->Exec("PRAGMA synchronous=NORMAL");
+        if (!wal) return Error{"cannot set up " + file.string() + ": " + wal.error()};
     }
     return out;
 }
