@@ -196,12 +196,7 @@ void PreferenceStore::RemoveInterruptedSave() {
 void PreferenceStore::KeepAside(const std::string& reason) {
     const std::filesystem::path& file = *m_File;
     std::error_code ec;
-    std::filesystem::path aside = file;
-    aside += ".corrupt";
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".corrupt-" + std::to_string(n);
-    }
+    const std::filesystem::path aside = UnusedAsideName(file);
     std::filesystem::rename(file, aside, ec);
     if (ec) {
         // It stays in place; the next save replaces it, so say so.

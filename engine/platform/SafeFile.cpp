@@ -196,6 +196,17 @@ InterruptedWrites RemoveInterruptedWrites(const std::filesystem::path& path) {
     return result;
 }
 
+std::filesystem::path UnusedAsideName(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path aside = path;
+    aside += ".corrupt";
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = path;
+        aside += ".corrupt-" + std::to_string(n);
+    }
+    return aside;
+}
+
 Status CheckRegularOrAbsent(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {

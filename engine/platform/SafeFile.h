@@ -86,6 +86,10 @@ struct InterruptedWrites {
 };
 InterruptedWrites RemoveInterruptedWrites(const std::filesystem::path& path);
 
+// Where a damaged `path` is set aside: `<path>.corrupt`, or `.corrupt-2`,
+// `-3`... when earlier ones are there, so that none is ever overwritten.
+std::filesystem::path UnusedAsideName(const std::filesystem::path& path);
+
 // For a file another library opens by name (a database): Ok when nothing is
 // there or a regular file is (through links); otherwise an error naming it.
 Status CheckRegularOrAbsent(const std::filesystem::path& path);

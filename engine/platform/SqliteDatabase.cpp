@@ -186,12 +186,7 @@ Status SqliteDatabase::SetApplicationId(std::int32_t id) {
 
 Result<std::filesystem::path> SetAsideDatabase(const std::filesystem::path& file) {
     std::error_code ec;
-    std::filesystem::path aside = file;
-    aside += ".corrupt";
-    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".corrupt-" + std::to_string(n);
-    }
+    const std::filesystem::path aside = UnusedAsideName(file);
     std::filesystem::rename(file, aside, ec);
     if (ec) return Error{"could not move " + file.string() + " to " + aside.string() + ": " + ec.message()};
     // A log left beside the file would be replayed into the next new file.
