@@ -80,7 +80,7 @@ double Percent(int part, int whole) { return whole ? 100.0 * part / whole : 0.0;
 }  // namespace
 
 int main() {
-    engine::PitchDetector detector;
+    engine::PitchDetector detector(voice::PreciseDetectorSettings());
     aubio_pitch_t* yin = new_aubio_pitch("yin", kBlock, kHop, kRate);
     aubio_pitch_set_unit(yin, "Hz");
     fvec_t* hop = new_fvec(kHop);

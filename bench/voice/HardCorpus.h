@@ -60,33 +60,38 @@ inline std::vector<float> Piano(double hz, std::size_t n, int rate) {
     return out;
 }
 
-// A plucked string (Karplus-Strong): a burst of noise in a delay line of one
-// period, averaged as it goes round; `brightness` 1 keeps the highs, lower
+// A plucked string (Karplus-Strong): a burst of noise going round a loop of
+// one period, averaged as it goes; `brightness` 1 keeps the highs, lower
 // dulls them (a harp's softer pluck).
+//
+// The loop is `delay` samples, the two-point average (half a sample) and a
+// first-order allpass that supplies the rest of the period (0.1 to 1.1 of a
+// sample, where its delay is flat enough at the fundamental), so the string
+// is in tune to a fraction of a cent at every note. A whole-sample loop is
+// off by up to half a sample, which at C6 and 48 kHz is over 15 cents.
 inline std::vector<float> Pluck(double hz, std::size_t n, int rate, float brightness, float decay,
                                 std::uint64_t seed) {
-    // The two-point average delays by half a sample: the loop is the line plus
-    // one half, so the pitch is within half a sample of the note (at most
-    // 19 cents at C6, 48 kHz).
-    const auto length = static_cast<std::size_t>(std::max(2.0, std::round(rate / hz - 0.5)));
-    std::vector<float> line(length);
+    const double period = rate / hz;
+    const auto delay = static_cast<std::size_t>(std::max(1.0, std::floor(period - 0.6)));
+    const double fraction = period - 0.5 - static_cast<double>(delay);
+    const auto c = static_cast<float>((1.0 - fraction) / (1.0 + fraction));
+    std::vector<float> out(n, 0.0f);
+    const std::size_t burst = std::min(n, delay + 1);
     Noise noise{seed};
     float smooth = 0;
-    for (float& s : line) {
+    for (std::size_t i = 0; i < burst; ++i) {
         smooth += brightness * (noise.Next() - smooth);
-        s = smooth;
+        out[i] = smooth;
     }
     // A string has no offset: the burst's mean would ring on for ever, at 0 Hz.
     float mean = 0;
-    for (float s : line) mean += s / static_cast<float>(length);
-    for (float& s : line) s -= mean;
-    std::vector<float> out(n);
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t next = (at + 1) % length;
-        out[i] = line[at];
-        line[at] = decay * 0.5f * (line[at] + line[next]);
-        at = next;
+    for (std::size_t i = 0; i < burst; ++i) mean += out[i] / static_cast<float>(burst);
+    for (std::size_t i = 0; i < burst; ++i) out[i] -= mean;
+    float averagedBefore = 0;
+    for (std::size_t i = burst; i < n; ++i) {
+        const float averaged = decay * 0.5f * (out[i - delay] + out[i - delay - 1]);
+        out[i] = c * averaged + averagedBefore - c * out[i - 1];
+        averagedBefore = averaged;
     }
     return out;
 }

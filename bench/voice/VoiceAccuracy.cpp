@@ -149,7 +149,7 @@ std::vector<Heard> HoldThrough(engine::PitchDetector& detector, const std::vecto
 int main() {
     const voice::KeyboardInput defaults;
     engine::SpectrumAnalyzer analyzer;
-    engine::PitchDetector detector;
+    engine::PitchDetector detector(voice::PreciseDetectorSettings());
     std::vector<float> spectrum(static_cast<std::size_t>(defaults.binSize));
     std::vector<voice::Peak> peaks;
     peaks.reserve(spectrum.size());

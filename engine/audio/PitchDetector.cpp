@@ -169,7 +169,7 @@ PitchEstimate PitchDetector::Detect(std::span<const float> block, int sampleRate
     const float clarity = std::min(peak, 1.0f);
     const float hz = static_cast<float>(sampleRate / (chosen + static_cast<double>(shift)));
     if (!(clarity >= m_Settings.minClarity) || hz < m_Settings.minHz || hz > m_Settings.maxHz) return {};
-    return {hz, clarity};
+    return {hz, clarity, rms};
 }
 
 }  // namespace engine

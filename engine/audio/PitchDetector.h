@@ -25,7 +25,8 @@
 //
 // A block is voiced when its level (about its mean) reaches `minRms` and the chosen match
 // reaches `minClarity`; otherwise it reports no pitch. Noise matches itself
-// at no lag, and silence has no level.
+// at no lag, and silence has no level. A caller that follows a note as it
+// fades may lower both floors and judge `rms` and `confidence` itself.
 //
 // Allocation: Prepare allocates; Detect on a prepared size allocates nothing.
 #include <span>
@@ -44,6 +45,7 @@ struct PitchDetectorSettings {
 struct PitchEstimate {
     float hz = 0;          // fundamental, Hz; 0 when the block is unvoiced
     float confidence = 0;  // n(t) at the chosen lag, 0..1; 0 when unvoiced
+    float rms = 0;         // the block's level about its mean, full scale 1; 0 when unvoiced
     bool voiced() const { return hz > 0; }
 };
 

@@ -30,15 +30,29 @@ bool HeldPitch::IsHarmonicOfHeld(float hz) const {
     return false;
 }
 
+engine::PitchDetectorSettings PreciseDetectorSettings() {
+    engine::PitchDetectorSettings settings;
+    settings.minRms = 0.0001f;
+    settings.minClarity = 0.5f;
+    return settings;
+}
+
+bool HeldPitch::ContinuesHeld(float hz) const {
+    return m_Held > 0 && std::fabs(CentsBetween(m_Held, hz)) <= m_Settings.sameNoteCents;
+}
+
 float HeldPitch::Feed(const engine::PitchEstimate& heard) {
-    if (!heard.voiced() || !std::isfinite(heard.hz)) {
+    const bool voiced = heard.voiced() && std::isfinite(heard.hz);
+    // Under the start level or clarity only the held note's own fading counts.
+    const bool strong = heard.rms >= m_Settings.startRms && heard.confidence >= m_Settings.startClarity;
+    if (!voiced || (!strong && !ContinuesHeld(heard.hz))) {
         m_Candidate = 0;
         m_CandidateChecks = 0;
         if (++m_UnvoicedChecks >= m_Settings.releaseChecks) m_Held = 0;
         return m_Held;
     }
     m_UnvoicedChecks = 0;
-    if (m_Held > 0 && std::fabs(CentsBetween(m_Held, heard.hz)) <= m_Settings.sameNoteCents) {
+    if (ContinuesHeld(heard.hz)) {
         m_Held = heard.hz;
         m_Confidence = heard.confidence;
         m_Candidate = 0;

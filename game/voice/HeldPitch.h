@@ -15,7 +15,14 @@
 //   - within `sameNoteCents` of the held pitch the reading follows at once
 //     (vibrato, a slide within the note);
 //   - silence or an unvoiced check lets the pitch go after `releaseChecks`
-//     unvoiced checks in a row.
+//     unvoiced checks in a row;
+//   - a note starts only from checks at `startRms` or louder and at least
+//     `startClarity` sure (a faint tone in the room is not the player), but
+//     once held it is kept through its decay down to the detector's own
+//     floors (`PreciseDetectorSettings`) as long as each check stays within
+//     `sameNoteCents`: a plucked or struck note fades 15 dB within a second,
+//     and a chorus or the room's noise blurs its period, yet it is still the
+//     same note. A quiet or unsure check at any other pitch counts as unvoiced.
 //
 // Plain arithmetic, no allocation: it runs at every check.
 #include <cstddef>
@@ -31,7 +38,14 @@ struct HeldPitchSettings {
     float harmonicClarity = 0.9f;
     int releaseChecks = 2;
     float sameNoteCents = 60.0f;
+    float startRms = 0.001f;  // -60 dBFS
+    float startClarity = 0.8f;
 };
+
+// The detector's settings for precise listening: its floors (-80 dBFS,
+// clarity 0.5) let a held note be followed as it fades; what may start a note
+// is HeldPitchSettings::startRms and startClarity.
+engine::PitchDetectorSettings PreciseDetectorSettings();
 
 class HeldPitch {
 public:
@@ -46,6 +60,7 @@ public:
 
 private:
     bool IsHarmonicOfHeld(float hz) const;
+    bool ContinuesHeld(float hz) const;
 
     HeldPitchSettings m_Settings;
     float m_Held = 0;

@@ -307,7 +307,7 @@ private:
     std::vector<float> spectrum;
     std::vector<float> m_Samples;
     int samplerate = 0;
-    engine::PitchDetector m_Detector;
+    engine::PitchDetector m_Detector{PreciseDetectorSettings()};
     std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
     HeldPitch m_HeldPitch;
     double m_NextCloseCheck = 0;  // game time of the next precise check

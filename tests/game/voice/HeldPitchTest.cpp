@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@ namespace KartGame::KartSystems {
 namespace {
 
 constexpr engine::PitchEstimate kUnvoiced{};
-engine::PitchEstimate Heard(float hz, float clarity = 0.97f) { return {hz, clarity}; }
+// A check at a plain singing level (-26 dBFS) unless told.
+engine::PitchEstimate Heard(float hz, float clarity = 0.97f, float rms = 0.05f) { return {hz, clarity, rms}; }
+// Under the level a note may start from (-70 dBFS).
+engine::PitchEstimate Faint(float hz, float clarity = 0.97f) { return Heard(hz, clarity, 0.0003f); }
 
 // A run of checks and what is held after each one.
 struct Case {
@@ -52,6 +56,20 @@ TEST(HeldPitch, HoldsWhatTheChecksAgreeOn) {
          {Heard(440), Heard(440), Heard(220), Heard(220), Heard(440)},
          {0, 440, 440, 440, 440}},
         {"no pitch at all is no pitch", {Heard(0), Heard(-3)}, {0, 0}},
+        {"a faint tone never starts a note", {Faint(440), Faint(440), Faint(440)}, {0, 0, 0}},
+        {"an unsure tone never starts a note", {Heard(440, 0.6f), Heard(440, 0.6f), Heard(440, 0.6f)}, {0, 0, 0}},
+        {"a held note is followed as it fades and blurs",
+         {Heard(440), Heard(440), Faint(441), Heard(442, 0.55f), Faint(439, 0.6f)},
+         {0, 440, 441, 442, 439}},
+        {"a faint or unsure other pitch counts as nothing heard",
+         {Heard(440), Heard(440), Faint(330), Heard(330, 0.6f)},
+         {0, 440, 440, 0}},
+        {"a faint octave cannot count towards leaving the note",
+         {Heard(220), Heard(220), Faint(440), Heard(220), Faint(440), Faint(440), Faint(440), Faint(440)},
+         {0, 220, 220, 220, 220, 0, 0, 0}},
+        {"after a faded note a faint one does not start",
+         {Heard(440), Heard(440), kUnvoiced, kUnvoiced, Faint(440), Faint(440)},
+         {0, 440, 440, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         HeldPitch held;
@@ -87,6 +105,39 @@ std::vector<float> ToneCutAt(std::size_t cut, float after) {
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = (i < cut ? 0.3f : 0.3f * after) * std::sin(2.0f * 3.14159265f * 220.0f * static_cast<float>(i) / 48000.0f);
     return block;
+}
+
+// A 220 Hz tone at 48 kHz, from `from` (amplitude) falling 40 dB a second, in
+// 2048-sample blocks every 800 samples through the detector precise listening uses.
+std::vector<float> HeldThroughDecay(float from) {
+    engine::PitchDetector detector(PreciseDetectorSettings());
+    HeldPitch held;
+    std::vector<float> tone(48000);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        const float t = static_cast<float>(i) / 48000.0f;
+        tone[i] = from * std::pow(10.0f, -2.0f * t) * std::sin(2.0f * 3.14159265f * 220.0f * t);
+    }
+    std::vector<float> heard;
+    for (std::size_t end = 2048; end <= tone.size(); end += 800)
+        heard.push_back(held.Feed(detector.Detect(std::span<const float>(tone).subspan(end - 2048, 2048), 48000)));
+    return heard;
+}
+
+TEST(HeldPitch, APluckedNoteIsHeldAsItFadesButAFaintOneNeverStarts) {
+    // From a -40 dBFS peak (about -45 dBFS RMS) to -85 dBFS over the second:
+    // held until it falls under the detector's floor, about 0.9 s in.
+    const auto fading = HeldThroughDecay(0.01f);
+    std::size_t heldChecks = 0;
+    for (float hz : fading) {
+        if (hz == 0) continue;
+        ++heldChecks;
+        EXPECT_NEAR(CentsBetween(220.0f, hz), 0.0f, 10.0f);
+    }
+    EXPECT_GE(heldChecks, fading.size() * 3 / 4) << "the note is kept through most of its decay";
+    EXPECT_EQ(fading.back(), 0.0f) << "let go under the floor";
+
+    // The same decay from -70 dBFS: never loud enough to be the player.
+    for (float hz : HeldThroughDecay(0.0004f)) EXPECT_EQ(hz, 0.0f);
 }
 
 TEST(HeldPitch, AFadedEndIsTakenForTheNotesEnd) {
