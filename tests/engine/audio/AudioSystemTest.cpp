@@ -298,6 +298,35 @@ TEST_F(AudioTest, ARecordingAtAnotherRateIsResampled) {
     EXPECT_FLOAT_EQ(out[4], step * 2);
 }
 
+// Writes each sample's frame number plus a tenth per channel.
+class Counting : public IAudioRenderer {
+public:
+    int channels = 2;
+    float frame = 0;
+    void Render(std::span<float> interleaved, int frames) override {
+        for (int f = 0; f < frames; ++f, ++frame)
+            for (int c = 0; c < channels; ++c) interleaved[static_cast<std::size_t>(f * channels + c)] = frame + 0.1f * c;
+    }
+};
+
+TEST(OfflineAudioDevice, KeepsTheLatestSecondOfOutputAcrossTheRingsEnd) {
+    OfflineAudioDevice device(100, 2);  // a ring of 100 frames
+    Counting renderer;
+    ASSERT_TRUE(device.Open(renderer).ok());
+    // Runs that end short of the ring's end, on it, and across it (and longer than the chunk).
+    for (std::int64_t frames : {130, 70, 45, 2100, 1, 99}) {
+        device.RenderFrames(frames);
+        const float last = renderer.frame - 1;
+        for (int channel : {0, 1}) {
+            const std::vector<float> out = device.LatestOutput(100, channel);
+            ASSERT_EQ(out.size(), 100u);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_FLOAT_EQ(out[i], last - static_cast<float>(99 - i) + 0.1f * channel)
+                    << "after " << frames << " frames, channel " << channel << ", sample " << i;
+        }
+    }
+}
+
 TEST(SynthSinger, SingsItsSequenceOnTimeAndThenFallsSilent) {
     SingerVoice pure = SingerVoice::Pure();
     pure.attackSeconds = 0;
