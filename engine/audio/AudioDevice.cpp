@@ -23,9 +23,14 @@ void OfflineAudioDevice::RenderFrames(std::int64_t frames) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kChunk));
         std::span<float> block(m_Block.data(), static_cast<std::size_t>(n) * m_Channels);
         m_Renderer->Render(block, n);
-        for (float s : block) {
-            m_Tap[m_TapWrite] = s;
-            if (++m_TapWrite == m_Tap.size()) m_TapWrite = 0;
+        // Into the ring in at most two runs, not a sample and a wrap test at a time.
+        for (std::size_t done = 0; done < block.size();) {
+            const std::size_t run = std::min(block.size() - done, m_Tap.size() - m_TapWrite);
+            std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(done), run,
+                        m_Tap.begin() + static_cast<std::ptrdiff_t>(m_TapWrite));
+            m_TapWrite += run;
+            if (m_TapWrite == m_Tap.size()) m_TapWrite = 0;
+            done += run;
         }
         frames -= n;
         m_Rendered += n;

@@ -20,6 +20,7 @@ SingerVoice SingerVoice::Voice() {
 SynthSinger::SynthSinger(SingerVoice voice, std::uint64_t seed)
     : m_Voice(std::move(voice)), m_Noise(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {
     if (m_Voice.harmonics.empty()) m_Voice.harmonics = {1.0f};
+    m_HarmonicWeights.assign(m_Voice.harmonics.begin(), m_Voice.harmonics.end());
     if (m_Noise == 0) m_Noise = 1;
 }
 
@@ -93,68 +94,98 @@ void SynthSinger::Generate(std::span<float> out, int sampleRate) {
     if (harmonicSum <= 0) harmonicSum = 1;
     const float glide = m_Voice.attackSeconds > 0 ? 1.0f / (m_Voice.attackSeconds * static_cast<float>(sampleRate)) : 2.0f;
     const double vibratoStep = kTwoPi * m_Voice.vibratoRateHz / sampleRate;
-    const std::size_t harmonics = m_Voice.harmonics.size();
+    const float vibratoCents = m_Voice.vibratoCents;
+    const bool vibrato = m_Voice.vibratoRateHz > 0;
+    const float breath = m_Voice.breath;
+    const double* weights = m_HarmonicWeights.data();
+    const std::size_t harmonics = m_HarmonicWeights.size();
+    // The state lives in locals for the block: the compiler cannot tell the
+    // float samples written out from the float members, and would reload and
+    // store every one of them per sample. Same operations in the same order,
+    // so the same samples.
+    double phaseCos = m_PhaseCos, phaseSin = m_PhaseSin, stepCos = m_StepCos, stepSin = m_StepSin;
+    double vibratoPhase = m_VibratoPhase;
+    int countdown = m_ControlCountdown;
+    float envelope = m_Envelope, frequency = m_Frequency, noiseLowpass = m_NoiseLowpass;
+    std::uint64_t noise = m_Noise;
+    std::int64_t sampleIndex = m_Sample;
+    // A held or chosen note cannot change while the lock is held; only a sequence moves on.
+    const bool sequencing = m_Sequencing;
+    SungNote note = m_Held;
     for (float& o : out) {
-        const SungNote note = CurrentNote(sampleRate);
+        if (sequencing) {
+            m_Sample = sampleIndex;
+            note = CurrentNote(sampleRate);
+        }
         const bool sounding = note.frequency > 0 && note.amplitude > 0;
-        if (sounding && note.frequency != m_Frequency) {
-            m_Frequency = note.frequency;
-            m_ControlCountdown = 0;
+        if (sounding && note.frequency != frequency) {
+            frequency = note.frequency;
+            countdown = 0;
         }
         const float targetAmp = sounding ? std::clamp(note.amplitude, 0.0f, 1.0f) : 0.0f;
-        if (m_Envelope < targetAmp)
-            m_Envelope = std::min(targetAmp, m_Envelope + glide);
+        if (envelope < targetAmp)
+            envelope = std::min(targetAmp, envelope + glide);
         else
-            m_Envelope = std::max(targetAmp, m_Envelope - glide);
+            envelope = std::max(targetAmp, envelope - glide);
 
         double sample = 0;
-        if (m_Envelope > 0 && m_Frequency > 0) {
-            if (m_ControlCountdown <= 0) {
-                double f = m_Frequency;
-                if (m_Voice.vibratoCents != 0)
-                    f *= std::exp2(m_Voice.vibratoCents * std::sin(m_VibratoPhase) / 1200.0);
+        if (envelope > 0 && frequency > 0) {
+            if (countdown <= 0) {
+                double f = frequency;
+                if (vibratoCents != 0) f *= std::exp2(vibratoCents * std::sin(vibratoPhase) / 1200.0);
                 const double step = kTwoPi * f / sampleRate;
-                m_StepCos = std::cos(step);
-                m_StepSin = std::sin(step);
+                stepCos = std::cos(step);
+                stepSin = std::sin(step);
                 // Keeps the turning phasor on the unit circle against rounding.
-                const double length = std::sqrt(m_PhaseCos * m_PhaseCos + m_PhaseSin * m_PhaseSin);
-                m_PhaseCos /= length;
-                m_PhaseSin /= length;
-                m_ControlCountdown = kControlSamples;
+                const double length = std::sqrt(phaseCos * phaseCos + phaseSin * phaseSin);
+                phaseCos /= length;
+                phaseSin /= length;
+                countdown = kControlSamples;
             }
-            --m_ControlCountdown;
+            --countdown;
             // sin(k x) for k = 1, 2, ... by the recurrence s(k+1) = 2 cos(x) s(k) - s(k-1).
-            const double twoCos = 2.0 * m_PhaseCos;
+            const double twoCos = 2.0 * phaseCos;
             double previous = 0;
-            double current = m_PhaseSin;
+            double current = phaseSin;
             double wave = 0;
             for (std::size_t k = 0; k < harmonics; ++k) {
-                wave += m_Voice.harmonics[k] * current;
+                wave += weights[k] * current;
                 const double next = twoCos * current - previous;
                 previous = current;
                 current = next;
             }
-            sample = m_Envelope * wave / harmonicSum;
-            const double c = m_PhaseCos * m_StepCos - m_PhaseSin * m_StepSin;
-            m_PhaseSin = m_PhaseSin * m_StepCos + m_PhaseCos * m_StepSin;
-            m_PhaseCos = c;
+            sample = envelope * wave / harmonicSum;
+            const double c = phaseCos * stepCos - phaseSin * stepSin;
+            phaseSin = phaseSin * stepCos + phaseCos * stepSin;
+            phaseCos = c;
         }
-        if (m_Voice.vibratoRateHz > 0) {
-            m_VibratoPhase += vibratoStep;
-            if (m_VibratoPhase >= kTwoPi) m_VibratoPhase -= kTwoPi;
+        if (vibrato) {
+            vibratoPhase += vibratoStep;
+            if (vibratoPhase >= kTwoPi) vibratoPhase -= kTwoPi;
         }
-        if (m_Voice.breath > 0) {
+        if (breath > 0) {
             // xorshift64: cheap, and the same seed gives the same breath.
-            m_Noise ^= m_Noise << 13;
-            m_Noise ^= m_Noise >> 7;
-            m_Noise ^= m_Noise << 17;
-            const float white = static_cast<float>(m_Noise >> 40) / static_cast<float>(1 << 23) - 1.0f;
-            m_NoiseLowpass += 0.3f * (white - m_NoiseLowpass);
-            sample += static_cast<double>(m_Voice.breath) * m_Envelope * m_NoiseLowpass;
+            noise ^= noise << 13;
+            noise ^= noise >> 7;
+            noise ^= noise << 17;
+            const float white = static_cast<float>(noise >> 40) / static_cast<float>(1 << 23) - 1.0f;
+            noiseLowpass += 0.3f * (white - noiseLowpass);
+            sample += static_cast<double>(breath) * envelope * noiseLowpass;
         }
         o = static_cast<float>(std::clamp(sample, -1.0, 1.0));
-        ++m_Sample;
+        ++sampleIndex;
     }
+    m_PhaseCos = phaseCos;
+    m_PhaseSin = phaseSin;
+    m_StepCos = stepCos;
+    m_StepSin = stepSin;
+    m_VibratoPhase = vibratoPhase;
+    m_ControlCountdown = countdown;
+    m_Envelope = envelope;
+    m_Frequency = frequency;
+    m_NoiseLowpass = noiseLowpass;
+    m_Noise = noise;
+    m_Sample = sampleIndex;
 }
 
 }  // namespace engine

@@ -59,6 +59,8 @@ private:
     SungNote CurrentNote(int sampleRate);
 
     SingerVoice m_Voice;
+    // The harmonics as the doubles the waveform multiplies by (exactly the floats).
+    std::vector<double> m_HarmonicWeights;
     mutable std::mutex m_Mutex;
     std::vector<SungNote> m_Notes;
     bool m_Loop = false;

@@ -19,15 +19,20 @@ void GameObject::SetLayer(int layer) {
     m_Layer = layer;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &m_Transform; t; t = t->parent())
-        if (!t->gameObject().m_ActiveSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = m_Transform.parent();
+    const bool active = m_ActiveSelf && (!parent || parent->gameObject().m_ActiveInHierarchy);
+    // The children's values follow from this one alone: unchanged here, unchanged below.
+    if (active == m_ActiveInHierarchy) return;
+    m_ActiveInHierarchy = active;
+    for (Transform* child : m_Transform.children()) child->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_ActiveSelf == active) return;
     m_ActiveSelf = active;
+    // The whole subtree is up to date before any OnEnable/OnDisable runs.
+    RefreshActiveInHierarchy();
     m_Scene->OnActiveChanged(*this);
 }
 

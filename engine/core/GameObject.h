@@ -26,8 +26,9 @@ public:
     void SetLayer(int layer);
 
     bool activeSelf() const { return m_ActiveSelf; }
-    // Active itself and every parent active.
-    bool activeInHierarchy() const;
+    // Active itself and every parent active. Kept up to date by SetActive and
+    // Transform::SetParent rather than walked: every phase of every frame asks.
+    bool activeInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
     Transform& transform() { return m_Transform; }
@@ -77,12 +78,16 @@ public:
 
 private:
     friend class Scene;
+    friend class Transform;
     void Attach(std::unique_ptr<Component> component);
+    // Works out activeInHierarchy from the parent's and carries a change down.
+    void RefreshActiveInHierarchy();
 
     Scene* m_Scene;
     std::string m_Name;
     int m_Layer = 0;
     bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;
     bool m_Destroying = false;
     Transform m_Transform;
     std::vector<std::unique_ptr<Component>> m_Components;

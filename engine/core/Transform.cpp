@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Assert.h"
+#include "engine/core/GameObject.h"
 
 namespace engine {
 
@@ -78,6 +79,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (m_Parent) std::erase(m_Parent->m_Children, this);
     m_Parent = parent;
     if (m_Parent) m_Parent->m_Children.push_back(this);
+    m_GameObject->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -377,6 +378,32 @@ TEST_F(RaceRunTest, ASeededRaceTracesTheSameWhetherOrNotTheSpeakersAreMixed) {
             EXPECT_GT(traces[heard].size(), 1000u);
         }
         EXPECT_TRUE(traces[0] == traces[1]) << listen << ": the traces differ";
+    }
+}
+
+// The seeded race's trace, pinned: work on the game's speed must leave what
+// the game does alone, to the last digit of every row. The figures are FNV-1a
+// hashes of the traces the game wrote before that work; a deliberate change of
+// the game's behaviour (the singer, the voice, the kart, the track) changes
+// them, and the new ones are taken from the new traces.
+TEST_F(RaceRunTest, ASeededRaceWritesThePinnedTrace) {
+    struct Case {
+        const char* listen;
+        std::uint64_t hash;
+        std::size_t bytes;
+    };
+    for (const Case& c : {Case{"classic", 0x95db09a8574ae600ull, 78804}, Case{"precise", 0x2b237580d5338b08ull, 78617}}) {
+        const auto trace = folder.path() / (std::string("pinned-") + c.listen + ".csv");
+        const RaceRun run = RunRace(Race({"--level", "4", "--seed", "3", "--laps", "1", "--listen", c.listen, "--trace",
+                                          trace.string()},
+                                         std::string("pinned-") + c.listen));
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        std::ifstream in(trace, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::uint64_t h = 14695981039346656037ull;
+        for (unsigned char b : text) h = (h ^ b) * 1099511628211ull;
+        EXPECT_EQ(text.size(), c.bytes) << c.listen;
+        EXPECT_EQ(h, c.hash) << c.listen << ": the trace is not the pinned one";
     }
 }
 

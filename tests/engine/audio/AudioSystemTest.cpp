@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -297,6 +298,35 @@ TEST_F(AudioTest, ARecordingAtAnotherRateIsResampled) {
     EXPECT_FLOAT_EQ(out[4], step * 2);
 }
 
+// Writes each sample's frame number plus a tenth per channel.
+class Counting : public IAudioRenderer {
+public:
+    int channels = 2;
+    float frame = 0;
+    void Render(std::span<float> interleaved, int frames) override {
+        for (int f = 0; f < frames; ++f, ++frame)
+            for (int c = 0; c < channels; ++c) interleaved[static_cast<std::size_t>(f * channels + c)] = frame + 0.1f * c;
+    }
+};
+
+TEST(OfflineAudioDevice, KeepsTheLatestSecondOfOutputAcrossTheRingsEnd) {
+    OfflineAudioDevice device(100, 2);  // a ring of 100 frames
+    Counting renderer;
+    ASSERT_TRUE(device.Open(renderer).ok());
+    // Runs that end short of the ring's end, on it, and across it (and longer than the chunk).
+    for (std::int64_t frames : {130, 70, 45, 2100, 1, 99}) {
+        device.RenderFrames(frames);
+        const float last = renderer.frame - 1;
+        for (int channel : {0, 1}) {
+            const std::vector<float> out = device.LatestOutput(100, channel);
+            ASSERT_EQ(out.size(), 100u);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_FLOAT_EQ(out[i], last - static_cast<float>(99 - i) + 0.1f * channel)
+                    << "after " << frames << " frames, channel " << channel << ", sample " << i;
+        }
+    }
+}
+
 TEST(SynthSinger, SingsItsSequenceOnTimeAndThenFallsSilent) {
     SingerVoice pure = SingerVoice::Pure();
     pure.attackSeconds = 0;
@@ -367,6 +397,44 @@ TEST(SynthSinger, TheSameSeedSingsTheSameVoice) {
     EXPECT_EQ(x, y);
     EXPECT_NE(x, z);  // only the breath differs
     for (float s : x) ASSERT_LE(std::fabs(s), 1.0f);
+}
+
+// The voice analyses the singer's samples, so a seeded race repeats only while
+// they stay exactly what they are: pinned here bit for bit (a sequence with a
+// rest and a note held over full scale, a held note, silence), however the
+// samples are asked for. The figure was taken before the singer's loop was
+// made cheaper; a deliberate change of the voice changes it.
+TEST(SynthSinger, SingsTheSameSamplesBitForBitInBlocksOfAnySize) {
+    auto songHash = [](std::vector<std::size_t> blocks) {
+        SynthSinger singer(SingerVoice::Voice(), 11);
+        singer.Sing({{220, 0.5f, 0.05f}, {0, 0, 0.02f}, {329.63f, 0.8f, 0.07f}, {196, 1.5f, 0.03f}});
+        std::vector<float> all;
+        std::size_t next = 0;
+        auto sing = [&](std::size_t total) {
+            while (total > 0) {
+                const std::size_t n = std::min(total, blocks[next++ % blocks.size()]);
+                std::vector<float> block(n);
+                singer.Generate(block, 48000);
+                all.insert(all.end(), block.begin(), block.end());
+                total -= n;
+            }
+        };
+        sing(9600);
+        singer.Hold(440, 0.6f);
+        sing(4800);
+        singer.Hold(0, 0);
+        sing(2400);
+        EXPECT_EQ(singer.samplesSung(), 16800);
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the samples' bits
+        for (float s : all) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &s, sizeof bits);
+            for (int b = 0; b < 4; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+        }
+        return h;
+    };
+    for (const auto& blocks : std::vector<std::vector<std::size_t>>{{16800}, {1}, {31, 33, 480, 7}})
+        EXPECT_EQ(songHash(blocks), 0x93bc65ca14e7d9bbull) << "in blocks of " << blocks.front() << "...";
 }
 
 TEST_F(AudioTest, AChooserPicksTheNoteOnTheMainThreadEveryFrame) {
