@@ -108,6 +108,12 @@ private:
     const UiControl* m_FocusedNow = nullptr;    // being found this frame
     const UiControl* m_FocusRequest = nullptr;  // to be given the focus this frame
     bool m_CollectingFocusables = false;
+    // A text field with the keyboard's focus but not yet typed in takes the
+    // first character keys itself (not the game: they may be the piano's): it
+    // starts the edit, and what was typed meanwhile is handed to it once it
+    // takes text.
+    const UiControl* m_StartTypingIn = nullptr;
+    std::string m_PendingText;
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;
