@@ -345,6 +345,7 @@ void UiRenderer::Draw(Scene& scene) {
     m_NextFocusables.clear();
     m_OptionRects.clear();
     m_DrawnTexts.clear();
+    m_ChartTicks.clear();
     m_OpenDropdown = nullptr;
     m_PictureOrigin = {static_cast<float>(picture.x), static_cast<float>(picture.y)};
     // ImGui puts a new window made with NoBringToFrontOnFocus (every canvas's)
@@ -496,7 +497,9 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         if (ImGui::IsItemDeactivated()) field->EndEdit();
     }
     ImGui::EndDisabled();
-    if (!dynamic_cast<Text*>(&control) && control.interactable) {
+    // Labels and charts are read, not worked: the keyboard's focus passes them by.
+    const bool readOnly = dynamic_cast<Text*>(&control) || dynamic_cast<Chart*>(&control);
+    if (!readOnly && control.interactable) {
         if (m_CollectingFocusables) m_NextFocusables.push_back(&control);
         if (&control == m_FocusRequest) {
             ImGuiWindow* here = ImGui::GetCurrentWindow();
@@ -539,13 +542,16 @@ void UiRenderer::DrawChart(const Chart& chart, glm::vec4 rect) {
             char tick[32];
             std::snprintf(tick, sizeof tick, "%g %s", static_cast<double>(v), chart.unit.c_str());
             const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, tick);
-            draw->AddText(font, size, ImVec2(left - w.x - 6, y(v) - size * 0.5f), ink, tick);
+            const ImVec2 at(left - w.x - 6, y(v) - size * 0.5f);
+            draw->AddText(font, size, at, ink, tick);
+            Record(chart, m_ChartTicks.emplace_back(tick), {at.x, at.y, at.x + w.x, at.y + w.y}, rect);
         }
     }
     if (chart.points.empty()) {
         const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, chart.emptyText.c_str());
-        draw->AddText(font, size, ImVec2((left + right - w.x) * 0.5f, (top + bottom - size) * 0.5f), ink,
-                      chart.emptyText.c_str());
+        const ImVec2 at((left + right - w.x) * 0.5f, (top + bottom - size) * 0.5f);
+        draw->AddText(font, size, at, ink, chart.emptyText.c_str());
+        Record(chart, chart.emptyText, {at.x, at.y, at.x + w.x, at.y + w.y}, rect);
         return;
     }
     const float slot = (right - left) / static_cast<float>(chart.points.size());
@@ -567,8 +573,11 @@ void UiRenderer::DrawChart(const Chart& chart, glm::vec4 rect) {
             const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, p.label.c_str());
             // Labels wider than their slot would overlap: only every n-th is drawn.
             const auto every = static_cast<std::size_t>(w.x / (slot * 0.95f)) + 1;
-            if (i % every == 0)
-                draw->AddText(font, size, ImVec2(mid - w.x * 0.5f, bottom + size * 0.3f), ink, p.label.c_str());
+            if (i % every == 0) {
+                const ImVec2 at(mid - w.x * 0.5f, bottom + size * 0.3f);
+                draw->AddText(font, size, at, ink, p.label.c_str());
+                Record(chart, p.label, {at.x, at.y, at.x + w.x, at.y + w.y}, rect);
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <deque>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -114,6 +115,9 @@ private:
     // takes text.
     const UiControl* m_StartTypingIn = nullptr;
     std::string m_PendingText;
+    // The charts' axis texts of this frame, for drawnTexts to point into
+    // (a deque: its strings stay where they are as it grows).
+    std::deque<std::string> m_ChartTicks;
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;
