@@ -128,7 +128,10 @@ std::string HeadlessRace::WhyNotFinished() const {
         std::none_of(m_Parts.notes.begin(), m_Parts.notes.end(), [](const engine::Toggle* t) { return t && t->isOn(); }))
         why += "; no note is enabled for the custom level (--notes)";
     if (!m_Parts.voice) why += "; the scene has no voice component";
-    else if (!m_Parts.voice->microphoneAvailable()) why += "; there was no microphone";
+    // Only the voice needs a microphone: notes played from MIDI or the keys never miss one.
+    else if (m_Parts.voice->noteInputMode() == KartGame::KartSystems::NoteInputMode::Microphone &&
+             !m_Parts.voice->microphoneAvailable())
+        why += "; there was no microphone";
     return why;
 }
 

@@ -164,6 +164,17 @@ void UiRenderer::MakeFonts(float scale) {
     m_Scale = scale;
 }
 
+namespace {
+
+// A key that types a character (a letter, a digit, a sign, the space), not a
+// shortcut: no Ctrl, left Alt or Super held (AltGr types characters).
+bool StartsText(const SDL_Keysym& key) {
+    if (key.mod & (KMOD_CTRL | KMOD_LALT | KMOD_GUI)) return false;
+    return key.sym >= SDLK_SPACE && key.sym != SDLK_DELETE && !(key.sym & SDLK_SCANCODE_MASK);
+}
+
+}  // namespace
+
 bool UiRenderer::HandleEvent(const SDL_Event& e) {
     ImGui::SetCurrentContext(m_Context);
     ImGuiIO& io = ImGui::GetIO();
@@ -174,6 +185,9 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
             io.MousePos = ImVec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             int i = buttonIndex(e.button.button);
             if (i >= 0) m_MouseHeld[i] = m_MousePressed[i] = true;
+            // A click chooses where to type, over a field focused before it.
+            m_StartTypingIn = nullptr;
+            m_PendingText.clear();
             return io.WantCaptureMouse;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -184,6 +198,10 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
         }
         case SDL_MOUSEWHEEL: m_MouseWheel += static_cast<float>(e.wheel.y); break;
         case SDL_TEXTINPUT:
+            if (m_StartTypingIn && !m_Typing) {
+                m_PendingText += e.text.text;
+                return true;
+            }
             io.AddInputCharactersUTF8(e.text.text);
             return m_Typing;
         case SDL_KEYDOWN:
@@ -207,6 +225,13 @@ bool UiRenderer::HandleEvent(const SDL_Event& e) {
             io.KeyAlt = (mod & KMOD_ALT) != 0;
             io.KeySuper = (mod & KMOD_GUI) != 0;
             if (down && !e.key.repeat && sc == SDL_SCANCODE_F3) m_Overlay = !m_Overlay;
+            if (down && !m_Typing && StartsText(e.key.keysym)) {
+                const UiControl* field = m_StartTypingIn ? m_StartTypingIn : m_Focused;
+                if (const auto* f = dynamic_cast<const InputField*>(field); f && f->interactable) {
+                    m_StartTypingIn = field;
+                    return true;
+                }
+            }
             // Escape closes an open dropdown and nothing else: the menu stays.
             if (down && sc == SDL_SCANCODE_ESCAPE && m_OpenDropdown) return true;
             // A key going down while typing belongs to the field; a key going up
@@ -282,6 +307,12 @@ void UiRenderer::Draw(Scene& scene) {
     const glm::vec2 screen(static_cast<float>(picture.z), static_cast<float>(picture.w));
     if (const float scale = UiLayout::UiScale(screen); scale != m_Scale) MakeFonts(scale);
 
+    // The characters typed while a focused field was starting its edit.
+    if (m_StartTypingIn && (m_Typing || m_StartTypingIn != m_Focused)) {
+        if (m_Typing) io.AddInputCharactersUTF8(m_PendingText.c_str());
+        m_PendingText.clear();
+        m_StartTypingIn = nullptr;
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 
@@ -314,6 +345,7 @@ void UiRenderer::Draw(Scene& scene) {
     m_NextFocusables.clear();
     m_OptionRects.clear();
     m_DrawnTexts.clear();
+    m_ChartTicks.clear();
     m_OpenDropdown = nullptr;
     m_PictureOrigin = {static_cast<float>(picture.x), static_cast<float>(picture.y)};
     // ImGui puts a new window made with NoBringToFrontOnFocus (every canvas's)
@@ -452,6 +484,7 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
             filter = IntegerFilter;
         }
         m_EditBuffer = field->text();
+        if (&control == m_StartTypingIn) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(control.label.empty() ? rect.z : rect.z * 0.6f);
         const bool changed = ImGui::InputTextWithHint(label, field->placeholder.c_str(), &m_EditBuffer, tf, filter);
         Record(control, control.label.empty() ? std::string_view(field->placeholder) : std::string_view(control.label),
@@ -464,7 +497,9 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         if (ImGui::IsItemDeactivated()) field->EndEdit();
     }
     ImGui::EndDisabled();
-    if (!dynamic_cast<Text*>(&control) && control.interactable) {
+    // Labels and charts are read, not worked: the keyboard's focus passes them by.
+    const bool readOnly = dynamic_cast<Text*>(&control) || dynamic_cast<Chart*>(&control);
+    if (!readOnly && control.interactable) {
         if (m_CollectingFocusables) m_NextFocusables.push_back(&control);
         if (&control == m_FocusRequest) {
             ImGuiWindow* here = ImGui::GetCurrentWindow();
@@ -507,13 +542,16 @@ void UiRenderer::DrawChart(const Chart& chart, glm::vec4 rect) {
             char tick[32];
             std::snprintf(tick, sizeof tick, "%g %s", static_cast<double>(v), chart.unit.c_str());
             const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, tick);
-            draw->AddText(font, size, ImVec2(left - w.x - 6, y(v) - size * 0.5f), ink, tick);
+            const ImVec2 at(left - w.x - 6, y(v) - size * 0.5f);
+            draw->AddText(font, size, at, ink, tick);
+            Record(chart, m_ChartTicks.emplace_back(tick), {at.x, at.y, at.x + w.x, at.y + w.y}, rect);
         }
     }
     if (chart.points.empty()) {
         const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, chart.emptyText.c_str());
-        draw->AddText(font, size, ImVec2((left + right - w.x) * 0.5f, (top + bottom - size) * 0.5f), ink,
-                      chart.emptyText.c_str());
+        const ImVec2 at((left + right - w.x) * 0.5f, (top + bottom - size) * 0.5f);
+        draw->AddText(font, size, at, ink, chart.emptyText.c_str());
+        Record(chart, chart.emptyText, {at.x, at.y, at.x + w.x, at.y + w.y}, rect);
         return;
     }
     const float slot = (right - left) / static_cast<float>(chart.points.size());
@@ -535,8 +573,11 @@ void UiRenderer::DrawChart(const Chart& chart, glm::vec4 rect) {
             const ImVec2 w = font->CalcTextSizeA(size, FLT_MAX, 0, p.label.c_str());
             // Labels wider than their slot would overlap: only every n-th is drawn.
             const auto every = static_cast<std::size_t>(w.x / (slot * 0.95f)) + 1;
-            if (i % every == 0)
-                draw->AddText(font, size, ImVec2(mid - w.x * 0.5f, bottom + size * 0.3f), ink, p.label.c_str());
+            if (i % every == 0) {
+                const ImVec2 at(mid - w.x * 0.5f, bottom + size * 0.3f);
+                draw->AddText(font, size, at, ink, p.label.c_str());
+                Record(chart, p.label, {at.x, at.y, at.x + w.x, at.y + w.y}, rect);
+            }
         }
     }
 }

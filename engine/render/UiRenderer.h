@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <deque>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -108,6 +109,15 @@ private:
     const UiControl* m_FocusedNow = nullptr;    // being found this frame
     const UiControl* m_FocusRequest = nullptr;  // to be given the focus this frame
     bool m_CollectingFocusables = false;
+    // A text field with the keyboard's focus but not yet typed in takes the
+    // first character keys itself (not the game: they may be the piano's): it
+    // starts the edit, and what was typed meanwhile is handed to it once it
+    // takes text.
+    const UiControl* m_StartTypingIn = nullptr;
+    std::string m_PendingText;
+    // The charts' axis texts of this frame, for drawnTexts to point into
+    // (a deque: its strings stay where they are as it grows).
+    std::deque<std::string> m_ChartTicks;
 
     // Reused every frame.
     std::vector<const Canvas*> m_Canvases;

@@ -4,6 +4,7 @@
 #include "engine/midi/MidiInput.h"
 #include "engine/ui/Controls.h"
 #include "game/play/RaceStatus.h"
+#include "game/scenes/ResultsScreen.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/StaffSinger.h"
 
@@ -64,7 +65,11 @@ void SceneAttachments::OnSceneLoaded(engine::Scene& scene) {
         start.choices = *m_Autostart;
         // So that a player watching knows who is singing, and how to take over.
         auto& caption = scene.CreateObject("Demo caption");
-        caption.AddComponent<engine::Canvas>().sortOrder = 90;
+        auto& captionCanvas = caption.AddComponent<engine::Canvas>();
+        captionCanvas.sortOrder = 90;
+        // The results at the finish take the whole screen: the caption gives way to them.
+        for (const auto& object : scene.objects())
+            if (auto* results = object->GetComponent<ResultsScreen>()) results->raceCanvases.push_back(&captionCanvas);
         auto& text = caption.AddComponent<engine::Text>();
         text.text = "Demo: the singer reads the note on the staff and sings it. Esc pauses.";
         // Over the sky, clear of the staff (top left), the times (top right) and the road's white lines.

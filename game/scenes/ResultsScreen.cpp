@@ -64,6 +64,8 @@ void ResultsScreen::Show() {
             text += "Lap " + std::to_string(i + 1) + ":  " + KartGame::Track::FormatTime(laps[i], point) + "\n";
         text += "Race:  " + KartGame::Track::FormatTime(racer->GetRaceTime(), point) + "\n";
     }
+    if (track && track->HistoricalBestLap() >= 0)
+        text += "Best lap ever:  " + KartGame::Track::FormatTime(track->HistoricalBestLap(), point) + "\n";
     if (track && track->HistoricalBestRace() >= 0)
         text += "Best race ever:  " + KartGame::Track::FormatTime(track->HistoricalBestRace(), point) + "\n";
     if (times) times->text = text;

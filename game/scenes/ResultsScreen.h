@@ -1,6 +1,6 @@
 #pragma once
 // The results at the finish, over the race: the lap times and the race time,
-// the best race ever, the notes of this race as a chart (a bar per note shown,
+// the best lap and the best race ever, the notes of this race as a chart (a bar per note shown,
 // its height the seconds to its first right sound; a note never found is a
 // full grey bar, the slow ones stand out in orange), and three buttons: race
 // again, practise my weak notes (the weak-notes level, then race again), and
@@ -46,8 +46,8 @@ public:
     KartGame::UI::MetaGameController* menu = nullptr;
     engine::Dropdown* level = nullptr;
     // The race's read-outs (the staff's card, the finish banner, the lap
-    // times...): switched off while the results show, so that no text of
-    // theirs lies under the results'.
+    // times..., and the demo's caption when there is one): switched off while
+    // the results show, so that no text of theirs lies under the results'.
     std::vector<engine::Canvas*> raceCanvases;
     // Made by BuildResultsScreen.
     engine::Canvas* canvas = nullptr;

@@ -65,8 +65,21 @@ engine::Routine KeyboardInput::KeepMicrophone() {
             // player must not hear it echoed back.
             mixer->SetFloat(engine::AudioMixer::kMasterVolume, -80.0f);
             ReportMicrophoneBack();
-            while (mic.IsRecording() && WantedMicrophone() == m_WantedAtStart) co_await engine::NextFrame{};
-            // Another microphone chosen in the settings: open it at once.
+            // While the default device stands in, the chosen one is looked for
+            // at the retry pace (listing devices asks the sound system).
+            double lookAgainAt = time().unscaledTimeAsDouble() + k_MicrophoneRetrySeconds;
+            bool chosenBack = false;
+            while (mic.IsRecording() && WantedMicrophone() == m_WantedAtStart && !chosenBack) {
+                co_await engine::NextFrame{};
+                if (m_FellBackFrom.empty() || m_FellBackFrom != m_WantedAtStart) continue;
+                if (time().unscaledTimeAsDouble() < lookAgainAt) continue;
+                lookAgainAt = time().unscaledTimeAsDouble() + k_MicrophoneRetrySeconds;
+                const std::vector<std::string> names = mic.devices();
+                chosenBack = std::find(names.begin(), names.end(), m_WantedAtStart) != names.end();
+            }
+            if (chosenBack)
+                engine::Log::Info("Microphone \"" + m_WantedAtStart + "\" is connected again: using it");
+            // Another microphone chosen in the settings, or the chosen one back: open it at once.
             if (mic.IsRecording()) {
                 m_Source->Stop();
                 mic.End();

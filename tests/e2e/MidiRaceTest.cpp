@@ -162,6 +162,42 @@ TEST_F(MidiRaceTest, ALapOnTheSteeringLevelPlayedFromAFile) {
     EXPECT_EQ(played.Count("race "), 1) << played.out;
 }
 
+// A race that does not finish says why; the missing microphone is a reason
+// only when the notes were to come from the voice.
+TEST_F(MidiRaceTest, AnUnfinishedRaceBlamesTheMicrophoneOnlyWhenTheVoicePlays) {
+    // Two seconds of C4, then the take is over long before a lap is done.
+    MidiTrackBytes shortTake;
+    shortTake.NoteOn(0, 60).NoteOff(2 * kTicksPerQuarter * 2, 60).End(0);
+    const auto take = folder.path() / "short.mid";
+    testing_support::WriteBytes(take, MidiFile(0, kTicksPerQuarter, {shortTake}));
+    // A folder each: the note input chosen is kept as a preference.
+    auto data = [this](const char* name) { return (folder.path() / name).string(); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* head;
+        bool blamesMicrophone;
+    };
+    const Case cases[] = {
+        {"MIDI file", Race(take, {"--level", "6", "--notes", "C"}), "the MIDI file ended at", false},
+        {"computer keyboard",
+         {"--headless", "--note-input", "keyboard", "--max-seconds", "4", "--level", "0", "--data-dir", data("keys")},
+         "the race did not finish within 4 s", false},
+        {"MIDI keyboard",
+         {"--headless", "--note-input", "midi", "--max-seconds", "4", "--level", "0", "--data-dir", data("midi")},
+         "the race did not finish within 4 s", false},
+        {"voice", {"--headless", "--max-seconds", "4", "--level", "0", "--data-dir", data("voice")},
+         "the race did not finish within 4 s", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RaceRun run = RunRace(c.args);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.head), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("there was no microphone") != std::string::npos, c.blamesMicrophone) << run.err;
+    }
+}
+
 TEST_F(MidiRaceTest, AMalformedFileIsOneErrorAndExitOne) {
     // Running status at the start of the only track.
     MidiTrackBytes bad;

@@ -62,6 +62,14 @@ TEST_F(ResultsScreenRun, AtTheFinishItShowsTheTimesAndEveryNoteOfTheRace) {
     EXPECT_NE(times.find("Lap 1:"), std::string::npos) << times;
     EXPECT_NE(times.find("Race:"), std::string::npos) << times;
     EXPECT_NE(times.find("Best race ever:"), std::string::npos) << times;
+    // The first race on a fresh folder: its one lap is the best lap ever, shown beside the best race.
+    const std::size_t bestLap = times.find("Best lap ever:");
+    ASSERT_NE(bestLap, std::string::npos) << times;
+    EXPECT_LT(bestLap, times.find("Best race ever:")) << times;
+    EXPECT_EQ(times.substr(bestLap, times.find('\n', bestLap) - bestLap),
+              "Best lap ever:  " + times.substr(times.find("Lap 1:") + 8, times.find('\n', times.find("Lap 1:")) -
+                                                                               times.find("Lap 1:") - 8))
+        << times;
 
     // Escape over the results: the menu takes the screen, and gives it back.
     auto* menu = game::SampleSceneOf(race->engine())->menu.metaGame;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/MeshRenderer.h"
@@ -11,6 +14,7 @@
 #include "engine/render/Image.h"
 #include "game/scenes/MenuPages.h"
 #include "game/ui/Preferences.h"
+#include "game/voice/NoteInputs.h"
 #include "tests/engine/render/WindowFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -168,6 +172,84 @@ TEST_F(MenuWindowTest, TabWalksTheSettingsPageInReadingOrderAndEscapeGoesBackOne
     EXPECT_EQ(ui->focusedControl(), menu.resume) << "the main page opens on its first control";
     Tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(menu.metaGame->menuShown()) << "from the main page Escape closes the menu";
+}
+
+// With the computer keyboard as the piano, its letters play notes and press
+// no button; typed into a focused text field they are the field's and play
+// nothing, and once the field lets go they play again.
+TEST_F(MenuWindowTest, AFocusedTextFieldTakesThePianosLetters) {
+    namespace ks = KartGame::KartSystems;
+    auto& notes = engine->AddSystem<ks::NoteInputs>(*engine);
+    LoadMenu();
+    notes.UseMode(ks::NoteInputMode::ComputerKeyboard);
+
+    // Off every field (the main page opens on Play): W is the piano's C sharp,
+    // not Accelerate; F is F, not Fire.
+    auto play = [&](SDL_Scancode sc, std::optional<int> expected, const char* button) {
+        Key(sc, true);
+        Step();
+        EXPECT_EQ(notes.piano().Sounding(), expected) << SDL_GetScancodeName(sc);
+        EXPECT_FALSE(testing_support::ButtonWentDown(*engine, button)) << SDL_GetScancodeName(sc);
+        EXPECT_FALSE(testing_support::ButtonHeld(*engine, button)) << SDL_GetScancodeName(sc);
+        Key(sc, false);
+        Step();
+        EXPECT_EQ(notes.piano().Sounding(), std::nullopt);
+    };
+    play(SDL_SCANCODE_W, 61, "Accelerate");
+    play(SDL_SCANCODE_F, 65, "Fire");
+
+    // A field is focused with the mouse, or with Tab and no click at all:
+    // typing then goes straight into it.
+    struct Case {
+        const char* what;
+        engine::InputField* field;
+        bool clicked;
+        std::vector<std::pair<SDL_Scancode, const char*>> typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"name, tabbed to", menu.displayname, false,
+         {{SDL_SCANCODE_H, "h"}, {SDL_SCANCODE_A, "a"}, {SDL_SCANCODE_W, "w"}}, "haw"},
+        {"name, clicked", menu.displayname, true, {{SDL_SCANCODE_END, nullptr}, {SDL_SCANCODE_K, "k"}}, "hawk"},
+        // An integer field refuses the letters, and they still play nothing.
+        {"reference A, clicked", menu.tuning, true,
+         {{SDL_SCANCODE_END, nullptr}, {SDL_SCANCODE_J, "j"}, {SDL_SCANCODE_1, "1"}, {SDL_SCANCODE_D, "d"}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu.openSettings->Click();
+        Step(2);
+        ASSERT_TRUE(menu.settingsPage->activeSelf());
+        ASSERT_NE(c.field, nullptr);
+        const std::string before = c.field->text();
+        if (c.clicked) {
+            const glm::ivec2 at = Centre(*c.field);
+            Click(at.x, at.y);
+            ASSERT_TRUE(ui->typing());
+        } else {
+            for (int i = 0; i < 40 && ui->focusedControl() != c.field; ++i) Tap(SDL_SCANCODE_TAB);
+            ASSERT_EQ(ui->focusedControl(), c.field);
+        }
+        for (const auto& [sc, letter] : c.typed) {
+            Key(sc, true);
+            if (letter) Typed(letter);
+            Step();
+            EXPECT_EQ(notes.piano().Sounding(), std::nullopt) << SDL_GetScancodeName(sc) << " played a note";
+            EXPECT_EQ(notes.piano().LitKey(), std::nullopt) << SDL_GetScancodeName(sc);
+            Key(sc, false);
+            Step();
+        }
+        EXPECT_EQ(c.field->text(), c.text ? std::string(c.text) : before + "1");
+        // Enter ends the edit; back on the main page the letters are the piano's again.
+        Tap(SDL_SCANCODE_RETURN);
+        Step();
+        ASSERT_FALSE(ui->typing());
+        Tap(SDL_SCANCODE_ESCAPE);
+        Step();
+        ASSERT_TRUE(menu.mainPage->activeSelf());
+        play(SDL_SCANCODE_H, 69, "Accelerate");
+    }
 }
 
 }  // namespace

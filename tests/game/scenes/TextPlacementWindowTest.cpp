@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,13 @@
 #include "game/track/TrackManager.h"
 #include "tests/engine/render/WindowFixture.h"
 #include "tests/support/ScriptedKartInput.h"
+#include "tests/game/scenes/TextPlacementRules.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using engine::render::DrawnText;
+using testing_support::Describe;
 
 class TextPlacementWindowTest : public testing_support::WindowFixture,
                                 public ::testing::WithParamInterface<glm::ivec2> {
@@ -55,11 +56,6 @@ protected:
         Key(sc, false);
         Step();
     }
-    static std::string Describe(const DrawnText& t) {
-        std::ostringstream s;
-        s << '"' << t.text << "\" at " << t.rect.x << "," << t.rect.y << " " << t.rect.z << "x" << t.rect.w;
-        return s.str();
-    }
     // How the world's texts (the gantry's name, the banner) are judged.
     enum class World {
         // The first view, before anything moved: whole on the screen, like the UI's.
@@ -81,19 +77,7 @@ protected:
         const std::size_t uiCount = texts.size();
         if (world != World::UnderMenu)
             texts.insert(texts.end(), renderer->drawnTexts().begin(), renderer->drawnTexts().end());
-        constexpr float kSlack = 1;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const DrawnText& t = texts[i];
-            if (i >= uiCount && world == World::Race) continue;
-            EXPECT_FALSE(t.cut) << Describe(t) << " is cut off";
-            EXPECT_TRUE(t.rect.x >= -kSlack && t.rect.y >= -kSlack && t.rect.x + t.rect.z <= size.x + kSlack &&
-                        t.rect.y + t.rect.w <= size.y + kSlack)
-                << Describe(t) << " runs off the screen";
-        }
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            for (std::size_t j = i + 1; j < texts.size(); ++j)
-                EXPECT_FALSE(engine::render::Overlap(texts[i].rect, texts[j].rect))
-                    << Describe(texts[i]) << " lies over " << Describe(texts[j]);
+        testing_support::ExpectTextsReadable(texts, size, world == World::Race ? uiCount : texts.size());
     }
 };
 

@@ -103,4 +103,27 @@ TEST_F(ChosenMicrophone, AChangeOfChoiceOpensTheDeviceAtOnceWithoutAWordOfDiscon
     EXPECT_EQ(Count("Microphone \"Synthesized singer\" is not connected: using the default microphone"), 0);
 }
 
+TEST_F(ChosenMicrophone, TheChosenMicrophoneTakesOverFromTheDefaultWhenItComesBack) {
+    Choose("USB headset");
+    Build();
+    StepSeconds(3);
+    ASSERT_TRUE(audio->microphone().IsRecording());
+    ASSERT_EQ(Count("Microphone \"USB headset\" is not connected: using the default microphone"), 1);
+    const auto before = audio->microphone().framesCaptured();
+    headset->Rename("USB headset");
+    StepSeconds(2.5);  // one look at the devices at most 2 s away
+    // A fresh capture, on the chosen device, said in one line; no word of a missing microphone.
+    EXPECT_TRUE(audio->microphone().IsRecording("USB headset"));
+    EXPECT_LT(audio->microphone().framesCaptured(), before);
+    EXPECT_TRUE(voice->microphoneAvailable());
+    EXPECT_EQ(Count("Microphone \"USB headset\" is connected again: using it"), 1);
+    StepSeconds(5);  // and it stays there
+    EXPECT_EQ(Count("Microphone \"USB headset\" is connected again: using it"), 1);
+    EXPECT_EQ(Count("Microphone \"USB headset\" is not connected: using the default microphone"), 1);
+    for (const std::string& t : log.texts()) EXPECT_EQ(t.find("No microphone"), std::string::npos) << t;
+    // The singer is heard through it.
+    SingAndSettle(440, 0.5f, 0.5);
+    EXPECT_GT(voice->levelOverThresholdDb, 20.0f);
+}
+
 }  // namespace
