@@ -16,6 +16,11 @@
 
 namespace game {
 
+namespace {
+constexpr float kTimesFontSize = 28;
+constexpr float kLineHeight = 1.3f;  // of the font's size, with room to spare
+}  // namespace
+
 std::vector<engine::Chart::Point> NoteBars(const std::vector<KartGame::Stats::NoteShowing>& notes, float top) {
     std::vector<double> times;
     for (const auto& n : notes)
@@ -68,7 +73,12 @@ void ResultsScreen::Show() {
         text += "Best lap ever:  " + KartGame::Track::FormatTime(track->HistoricalBestLap(), point) + "\n";
     if (track && track->HistoricalBestRace() >= 0)
         text += "Best race ever:  " + KartGame::Track::FormatTime(track->HistoricalBestRace(), point) + "\n";
-    if (times) times->text = text;
+    if (times) {
+        // A long race's lines shrink to fit the box rather than run out of it.
+        const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+        times->fontSize = std::min(kTimesFontSize, times->layout.size.y / (std::max(lines, 1.0f) * kLineHeight));
+        times->text = text;
+    }
     if (notes && recorder) {
         const auto& raceNotes = recorder->raceNotes();
         float longest = 1;
@@ -137,7 +147,7 @@ ResultsScreen& BuildResultsScreen(engine::Scene& scene) {
     screen.canvas->sortOrder = 50;
     // Pixels from the screen's centre, as the menu's pages are: all of it inside 1280 x 720.
     screen.times = &Control<engine::Text>(scene, object, "Results Times", {{0.5f, 0.5f}, {-330, -205}, {520, 230}});
-    screen.times->fontSize = 28;
+    screen.times->fontSize = kTimesFontSize;
     screen.notesTitle = &Control<engine::Text>(scene, object, "Results Notes Title", {{0.5f, 0.5f}, {0, -65}, {1180, 30}});
     screen.notesTitle->fontSize = 20;
     screen.notes = &Control<engine::Chart>(scene, object, "Results Notes", {{0.5f, 0.5f}, {0, 140}, {1180, 340}});

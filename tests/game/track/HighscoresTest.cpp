@@ -33,9 +33,9 @@ protected:
 
 TEST_F(HighscoresOnARealBoard, AnUploadThenTheListShowsOnTheLabels) {
     Build(board.settings());
-    Step(1);
-    EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"1. Fetching...", "2. Fetching...", "3. Fetching...",
-                                                      "4. Fetching...", "5. Fetching..."}));
+    // "Fetching..." while a request is out is the faulty-server tests' to
+    // check (a server that never answers): this real board may already have
+    // answered after the first frame on a quick machine.
     // The first download finds the board empty: every label keeps only its number.
     ASSERT_TRUE(StepUntil([&] { return labels[0]->text == "1. "; }));
     EXPECT_EQ(LabelTexts(), (std::vector<std::string>{"1. ", "2. ", "3. ", "4. ", "5. "}));
