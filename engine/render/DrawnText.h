@@ -20,6 +20,13 @@ struct DrawnText {
     const void* owner = nullptr;
 };
 
+// The box of a control a player works (a button, a toggle, a dropdown, a
+// text field) as drawn this frame: a text under it is hidden by it.
+struct DrawnControl {
+    glm::vec4 rect{0};  // window pixels from the top left: x, y, width, height
+    const void* owner = nullptr;
+};
+
 // True when the two rectangles share some area (touching edges do not count).
 inline bool Overlap(const glm::vec4& a, const glm::vec4& b) {
     return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;

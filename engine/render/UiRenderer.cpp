@@ -345,6 +345,7 @@ void UiRenderer::Draw(Scene& scene) {
     m_NextFocusables.clear();
     m_OptionRects.clear();
     m_DrawnTexts.clear();
+    m_DrawnControls.clear();
     m_ChartTicks.clear();
     m_OpenDropdown = nullptr;
     m_PictureOrigin = {static_cast<float>(picture.x), static_cast<float>(picture.y)};
@@ -425,6 +426,9 @@ void UiRenderer::DrawControl(UiControl& control, glm::vec2 screen) {
         return;
     }
     const char* label = control.label.empty() ? "##c" : control.label.c_str();
+    if (dynamic_cast<Button*>(&control) || dynamic_cast<Toggle*>(&control) || dynamic_cast<Dropdown*>(&control) ||
+        dynamic_cast<InputField*>(&control))
+        m_DrawnControls.push_back({rect, &control});
     auto itemBounds = [] {
         const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
         return glm::vec4(lo.x, lo.y, hi.x, hi.y);

@@ -59,6 +59,7 @@ public:
     // buttons, toggles, dropdowns and fields (their whole box: the caption is
     // read with it), in window pixels.
     const std::vector<DrawnText>& drawnTexts() const { return m_DrawnTexts; }
+    const std::vector<DrawnControl>& drawnControls() const { return m_DrawnControls; }
 
 private:
     bool HandleEvent(const SDL_Event& e);
@@ -124,6 +125,7 @@ private:
     std::vector<UiControl*> m_Controls;
     std::vector<glm::vec4> m_OptionRects;
     std::vector<DrawnText> m_DrawnTexts;
+    std::vector<DrawnControl> m_DrawnControls;
     const Dropdown* m_OpenDropdown = nullptr;
     std::string m_EditBuffer;
     std::array<float, 120> m_FrameTimes{};

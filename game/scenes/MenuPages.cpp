@@ -268,6 +268,8 @@ void MenuBuilder::SettingsPage(engine::GameObject& page) {
     // Further settings take the next rows of `column`.
     const engine::UiLayout microphoneAt = column.Next(34);
     AddMicrophoneSettings(m_Scene, page, microphoneAt, column.Next(28), m_Out.noteInput);
+    // The progress page's builder makes it open this.
+    m_Out.openProgress = &Add<engine::Button>("Open Progress", &page, column.NextPart(0, 360, 44), "My notes: progress");
     ProgressColumn(page);
     m_Out.backToMain = &Add<engine::Button>("Back Button", &page, At(0, 262, 320, 44), "Back");
 }

@@ -48,6 +48,8 @@ struct MenuControls {
     // Pages of mainMenu, in page order.
     engine::GameObject* mainPage = nullptr;
     engine::GameObject* settingsPage = nullptr;
+    // On the settings page, in its reading order: opens the progress page (ProgressPage.h).
+    engine::Button* openProgress = nullptr;
 
     // Level index 0-6, clef 0 treble / 1 bass, transposition 0-11 semitones,
     // laps: KartSystems::LapsOfOption (the track manager's `lapsdropdown`).

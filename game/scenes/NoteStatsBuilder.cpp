@@ -51,7 +51,7 @@ BuiltNoteStats BuildNoteStats(engine::Scene& scene, const SampleSceneObjects& s)
     results.menu = s.menu.metaGame;
     results.level = s.menu.levelselector;
     results.raceCanvases = {s.hud.canvas};
-    BuildProgressPage(scene, s.menu.settingsPage);
+    BuildProgressPage(scene, s.menu.openProgress);
     return {&recorder, &results};
 }
 

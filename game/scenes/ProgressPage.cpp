@@ -134,7 +134,7 @@ void ProgressPage::Open(Period period) {
 
 void ProgressPage::Close() { SetShown(false); }
 
-ProgressPage& BuildProgressPage(engine::Scene& scene, engine::GameObject* settingsPage) {
+ProgressPage& BuildProgressPage(engine::Scene& scene, engine::Button* openButton) {
     auto& object = scene.CreateObject("Progress Page");
     auto& page = object.AddComponent<ProgressPage>();
     page.canvas = &object.AddComponent<engine::Canvas>();
@@ -160,12 +160,7 @@ ProgressPage& BuildProgressPage(engine::Scene& scene, engine::GameObject* settin
     page.overTime->emptyText = "no races yet";
     page.back = &Control<engine::Button>(scene, object, "Progress Back", {{0.5f, 0.5f}, {0, 320}, {320, 40}});
     page.back->label = "Back";
-    if (settingsPage) {
-        // In the settings page's free left-hand space, under the custom level's notes.
-        auto& open = Control<engine::Button>(scene, *settingsPage, "Open Progress", {{0.5f, 0.5f}, {-310, 40}, {360, 44}});
-        open.label = "My notes: progress";
-        open.onClick.AddListener([&page] { page.Open(); });
-    }
+    if (openButton) openButton->onClick.AddListener([&page] { page.Open(); });
     return page;
 }
 

@@ -45,7 +45,7 @@ private:
     bool m_Shown = false;
 };
 
-// `parent` holds the button that opens the page (the settings page).
-ProgressPage& BuildProgressPage(engine::Scene& scene, engine::GameObject* settingsPage);
+// `openButton` (on the settings page) opens the page.
+ProgressPage& BuildProgressPage(engine::Scene& scene, engine::Button* openButton);
 
 }  // namespace game

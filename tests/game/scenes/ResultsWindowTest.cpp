@@ -115,7 +115,7 @@ TEST_F(ResultsWindowTest, EveryTextIsReadableWithARealRacesNotesOnTheChart) {
         int labels = 0;
         for (const auto& t : texts) labels += t.owner == Results().notes;
         EXPECT_GE(labels, 3) << "the chart's note names are drawn";
-        testing_support::ExpectTextsReadable(texts, size, texts.size());
+        testing_support::ExpectTextsReadable(texts, size, texts.size(), ui->drawnControls());
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What "readable" means for the texts the game drew in one frame: each one
 // wholly on the screen, none cut by its box or its camera's view, none over
-// another. `judgedWhole` texts (from the front) are held to the first two
+// another, none under another control. `judgedWhole` texts (from the front) are held to the first two
 // rules; all of them to the third.
 #include <gtest/gtest.h>
 
@@ -19,8 +19,10 @@ inline std::string Describe(const engine::render::DrawnText& t) {
     return s.str();
 }
 
+// `controls`: the boxes of the controls drawn; no other component's text may lie under one.
 inline void ExpectTextsReadable(const std::vector<engine::render::DrawnText>& texts, glm::ivec2 size,
-                                std::size_t judgedWhole) {
+                                std::size_t judgedWhole,
+                                const std::vector<engine::render::DrawnControl>& controls = {}) {
     constexpr float kSlack = 1;
     for (std::size_t i = 0; i < texts.size() && i < judgedWhole; ++i) {
         const engine::render::DrawnText& t = texts[i];
@@ -33,6 +35,11 @@ inline void ExpectTextsReadable(const std::vector<engine::render::DrawnText>& te
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_FALSE(engine::render::Overlap(texts[i].rect, texts[j].rect))
                 << Describe(texts[i]) << " lies over " << Describe(texts[j]);
+    for (const engine::render::DrawnText& t : texts)
+        for (const engine::render::DrawnControl& c : controls)
+            EXPECT_TRUE(c.owner == t.owner || !engine::render::Overlap(t.rect, c.rect))
+                << Describe(t) << " lies under a control at " << c.rect.x << "," << c.rect.y << " " << c.rect.z << "x"
+                << c.rect.w;
 }
 
 }  // namespace testing_support

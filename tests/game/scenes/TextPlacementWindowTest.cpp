@@ -77,7 +77,8 @@ protected:
         const std::size_t uiCount = texts.size();
         if (world != World::UnderMenu)
             texts.insert(texts.end(), renderer->drawnTexts().begin(), renderer->drawnTexts().end());
-        testing_support::ExpectTextsReadable(texts, size, world == World::Race ? uiCount : texts.size());
+        testing_support::ExpectTextsReadable(texts, size, world == World::Race ? uiCount : texts.size(),
+                                             ui->drawnControls());
     }
 };
 
