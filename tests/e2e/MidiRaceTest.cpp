@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRace.h"
+#include "tests/support/InProcessRace.h"
 #include "tests/support/MidiFileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,39 +23,10 @@ namespace {
 using testing_support::MidiFile;
 using testing_support::MidiTrackBytes;
 
-struct RaceRun {
-    int exitCode = -1;
-    std::string out, err;
-    int Count(const std::string& prefix) const {
-        std::stringstream s(out);
-        int n = 0;
-        for (std::string l; std::getline(s, l);) n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
-};
+using RaceRun = testing_support::InProcessRace;
+using testing_support::ReadAll;
 
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    return text;
-}
-
-RaceRun RunRace(const std::vector<std::string>& args) {
-    RaceRun run;
-    auto options = app::ParseCommandLine(args);
-    EXPECT_TRUE(options.ok()) << options.error();
-    if (!options) return run;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    run.exitCode = app::RunHeadlessRace(*options, out, err);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    std::fclose(out);
-    std::fclose(err);
-    return run;
-}
+RaceRun RunRace(const std::vector<std::string>& args) { return testing_support::RunInProcess(args); }
 
 // time_s, mic_s, accelerate and steering of every row.
 struct TraceStep {
@@ -107,8 +79,8 @@ TEST_F(MidiRaceTest, ATwoLapRaceOnADrillLevelPlayedFromAFile) {
     const auto trace = folder.path() / "trace.csv";
     const RaceRun run = RunRace(Race(take, {"--level", "6", "--notes", "C", "--laps", "2", "--trace", trace.string()}));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.Count("lap "), 2) << run.out;
-    EXPECT_EQ(run.Count("race "), 1) << run.out;
+    EXPECT_EQ(static_cast<int>(run.Lines("lap ").size()), 2) << run.out;
+    EXPECT_EQ(static_cast<int>(run.Lines("race ").size()), 1) << run.out;
     // mic_s is the file's own clock: game time since the take began, the
     // same in every row as the step's time (the take starts with the run).
     const std::vector<TraceStep> rows = ReadTrace(trace);
@@ -158,8 +130,8 @@ TEST_F(MidiRaceTest, ALapOnTheSteeringLevelPlayedFromAFile) {
     testing_support::WriteBytes(take, MidiFile(0, kTicksPerQuarter, {track}));
     const RaceRun played = RunRace(Race(take, {"--level", "5", "--laps", "1", "--seed", "3"}));
     EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
-    EXPECT_EQ(played.Count("lap "), 1) << played.out;
-    EXPECT_EQ(played.Count("race "), 1) << played.out;
+    EXPECT_EQ(static_cast<int>(played.Lines("lap ").size()), 1) << played.out;
+    EXPECT_EQ(static_cast<int>(played.Lines("race ").size()), 1) << played.out;
 }
 
 // A race that does not finish says why; the missing microphone is a reason

@@ -22,51 +22,22 @@
 #include "engine/audio/WavFile.h"
 #include "engine/core/Core.h"
 #include "tests/support/RunNotekart.h"
+#include "tests/support/InProcessRace.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-struct RaceRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    std::vector<std::string> Lines(const std::string& prefix) const {
-        std::vector<std::string> found;
-        std::stringstream s(out);
-        for (std::string l; std::getline(s, l);)
-            if (l.rfind(prefix, 0) == 0) found.push_back(l);
-        return found;
-    }
-    // The value after "best lap " etc.
-    std::string Best(const std::string& what) const {
-        for (const std::string& l : Lines("best " + what + " "))
-            if (l.size() > what.size() + 6 && l.substr(5, what.size() + 1) == what + " ") return l.substr(what.size() + 6);
-        return "";
-    }
-};
-
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    return text;
+// The value after "best lap " etc. in a race's output.
+std::string Best(const testing_support::InProcessRace& run, const std::string& what) {
+    for (const std::string& l : run.Lines("best " + what + " "))
+        if (l.size() > what.size() + 6 && l.substr(5, what.size() + 1) == what + " ") return l.substr(what.size() + 6);
+    return "";
 }
 
-RaceRun RunRace(std::vector<std::string> args) {
-    RaceRun run;
-    auto options = app::ParseCommandLine(args);
-    EXPECT_TRUE(options.ok()) << options.error();
-    if (!options) return run;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    run.exitCode = app::RunHeadlessRace(*options, out, err);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    std::fclose(out);
-    std::fclose(err);
-    return run;
-}
+using RaceRun = testing_support::InProcessRace;
+using testing_support::ReadAll;
+
+RaceRun RunRace(const std::vector<std::string>& args) { return testing_support::RunInProcess(args); }
 
 std::vector<std::vector<std::string>> TraceRows(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -99,9 +70,9 @@ void ExpectFinishedTwoLaps(const RaceRun& run) {
     EXPECT_EQ(run.Lines("lap ").size(), 2u) << run.out;
     EXPECT_EQ(run.Lines("race ").size(), 1u) << run.out;
     EXPECT_FALSE(run.Lines("note ").empty()) << run.out;
-    for (const char* best : {"lap", "race", "lap ever", "race ever"}) EXPECT_NE(run.Best(best), "") << best;
-    EXPECT_NE(run.Best("lap"), "-");
-    EXPECT_NE(run.Best("race"), "-");
+    for (const char* best : {"lap", "race", "lap ever", "race ever"}) EXPECT_NE(Best(run, best), "") << best;
+    EXPECT_NE(Best(run, "lap"), "-");
+    EXPECT_NE(Best(run, "race"), "-");
 }
 
 TEST_F(RaceRunTest, ATwoLapRaceFinishesOnEveryLevelAndBothClefs) {
@@ -160,7 +131,7 @@ TEST_F(RaceRunTest, ATransposedRaceFinishesAndNamesTheSoundingNotes) {
 TEST_F(RaceRunTest, TheSameSeedPrintsTheSameLinesAndTheNextRunShowsTheBestTimesEver) {
     const RaceRun first = RunRace(Race({"--level", "2", "--seed", "5"}, "shared"));
     ExpectFinishedTwoLaps(first);
-    EXPECT_EQ(first.Best("lap ever"), first.Best("lap")) << "the first race set the records";
+    EXPECT_EQ(Best(first, "lap ever"), Best(first, "lap")) << "the first race set the records";
     const RaceRun elsewhere = RunRace(Race({"--level", "2", "--seed", "5"}, "elsewhere"));
     EXPECT_EQ(elsewhere.out, first.out);
 
@@ -168,10 +139,10 @@ TEST_F(RaceRunTest, TheSameSeedPrintsTheSameLinesAndTheNextRunShowsTheBestTimesE
     // are the first race's, read back from the data folder.
     const RaceRun second = RunRace(Race({"--level", "2", "--seed", "5", "--singer-reaction", "1.5"}, "shared"));
     ExpectFinishedTwoLaps(second);
-    EXPECT_GT(std::stod(second.Best("race")), std::stod(first.Best("race")));
-    EXPECT_GT(std::stod(second.Best("lap")), std::stod(first.Best("lap")));
-    EXPECT_EQ(second.Best("lap ever"), first.Best("lap"));
-    EXPECT_EQ(second.Best("race ever"), first.Best("race"));
+    EXPECT_GT(std::stod(Best(second, "race")), std::stod(Best(first, "race")));
+    EXPECT_GT(std::stod(Best(second, "lap")), std::stod(Best(first, "lap")));
+    EXPECT_EQ(Best(second, "lap ever"), Best(first, "lap"));
+    EXPECT_EQ(Best(second, "race ever"), Best(first, "race"));
 }
 
 TEST_F(RaceRunTest, ASingerWhoNeverHitsTheNoteLeavesTheKartStanding) {
