@@ -108,44 +108,74 @@ void AudioSource::Detach() {
 void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate,
                                bool speakersHeard) {
     const bool makeSound = speakersHeard || !m_SpeakersOnly;
-    if (makeSound) std::fill(scratch.begin(), scratch.end(), 0.0f);
-    if (m_Playing && m_Clip) {
-        const AudioClip& clip = *m_Clip;
-        const double step = static_cast<double>(clip.frequency()) / rate;
-        const double length = clip.frames();
-        const int clipChannels = clip.channels();
-        for (int f = 0; f < frames && m_Playing; ++f) {
-            const int at = static_cast<int>(m_Position);
-            if (makeSound)
-                for (int c = 0; c < channels; ++c)
-                    scratch[static_cast<std::size_t>(f) * channels + c] = clip.Sample(at, std::min(c, clipChannels - 1));
-            m_Position += step;
-            if (m_Position >= length) {
-                if (m_Loop) {
-                    m_Position = std::fmod(m_Position, length);
-                } else {
-                    m_Playing = false;
-                    m_Position = 0;
-                }
-            }
-        }
-    }
+    int made = 0;  // frames of scratch written from the clip
+    if (m_Playing && m_Clip) made = PlayClipLocked(makeSound ? scratch : std::span<float>{}, frames, channels, rate);
     if (!makeSound) return;
+    std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(made) * channels, scratch.end(), 0.0f);
     if (m_Playing)
         for (IAudioFilter* filter : m_Filters) filter->OnAudioFilterRead(scratch, channels);
     if (m_Volume != 1.0f)
         for (float& s : scratch) s *= m_Volume;
 
-    for (int f = 0; f < frames; ++f) {
-        for (int c = 0; c < std::min(channels, 2); ++c)
-            m_History[c][m_HistoryWrite] = scratch[static_cast<std::size_t>(f) * channels + c];
-        if (++m_HistoryWrite == static_cast<std::size_t>(kHistoryFrames)) m_HistoryWrite = 0;
+    // Into the history in runs up to its end, channel by channel.
+    const int kept = std::min(channels, 2);
+    for (int f = 0; f < frames;) {
+        const int run = std::min(frames - f, kHistoryFrames - static_cast<int>(m_HistoryWrite));
+        for (int c = 0; c < kept; ++c) {
+            float* to = m_History[c].data() + m_HistoryWrite;
+            const float* from = scratch.data() + static_cast<std::size_t>(f) * channels + c;
+            for (int i = 0; i < run; ++i) to[i] = from[static_cast<std::size_t>(i) * channels];
+        }
+        f += run;
+        m_HistoryWrite += static_cast<std::size_t>(run);
+        if (m_HistoryWrite == static_cast<std::size_t>(kHistoryFrames)) m_HistoryWrite = 0;
     }
     m_HistoryCount = std::min<std::size_t>(m_HistoryCount + static_cast<std::size_t>(frames), kHistoryFrames);
 
     const float gain = m_Mixer ? m_Mixer->gain() : 1.0f;
     if (gain != 0.0f && speakersHeard)
         for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += scratch[i] * gain;
+}
+
+int AudioSource::PlayClipLocked(std::span<float> out, int frames, int channels, int rate) {
+    const AudioClip& clip = *m_Clip;
+    const double step = static_cast<double>(clip.frequency()) / rate;
+    const double length = clip.frames();
+    const int clipChannels = clip.channels();
+    auto put = [&](int f, int at) {
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<std::size_t>(f) * channels + c] = clip.Sample(at, std::min(c, clipChannels - 1));
+    };
+    int f = 0;
+    // A clip at the output's rate from a whole frame (a recording played
+    // back): the position stays whole, so it goes in runs up to the clip's
+    // end, where a step of one frame at a time would wrap or stop.
+    while (f < frames && m_Playing && step == 1.0 && m_Position == std::floor(m_Position)) {
+        const int at = static_cast<int>(m_Position);
+        const int run = std::min(frames - f, clip.frames() - at);
+        if (!out.empty())
+            for (int i = 0; i < run; ++i) put(f + i, at + i);
+        f += run;
+        m_Position += run;
+        if (m_Position >= length) {
+            m_Position = 0;
+            m_Playing = m_Loop;
+        }
+    }
+    for (; f < frames && m_Playing; ++f) {
+        const int at = static_cast<int>(m_Position);
+        if (!out.empty()) put(f, at);
+        m_Position += step;
+        if (m_Position >= length) {
+            if (m_Loop) {
+                m_Position = std::fmod(m_Position, length);
+            } else {
+                m_Playing = false;
+                m_Position = 0;
+            }
+        }
+    }
+    return out.empty() ? 0 : f;
 }
 
 void AudioSource::CopyHistoryLocked(std::span<float> output, int channel) const {

@@ -96,6 +96,10 @@ private:
     void RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate,
                       bool speakersHeard);
     void CopyHistoryLocked(std::span<float> output, int channel) const;
+    // Moves on through the clip for `frames` output frames, writing them to
+    // `out` (frames x channels) unless it is empty; the frames written, which
+    // are fewer when the clip stops.
+    int PlayClipLocked(std::span<float> out, int frames, int channels, int rate);
 
     AudioSystem* m_System = nullptr;
     std::shared_ptr<AudioClip> m_Clip;

@@ -83,6 +83,23 @@ SungNote SynthSinger::CurrentNote(int sampleRate) {
 
 void SynthSinger::Generate(std::span<float> out, int sampleRate) {
     std::lock_guard lock(m_Mutex);
+    // The harmonics' loop is most of a sample's work; with its length known
+    // the compiler lays it out straight, with the weights in registers.
+    switch (m_HarmonicWeights.size()) {
+        case 1: return GenerateLocked<1>(out, sampleRate);
+        case 2: return GenerateLocked<2>(out, sampleRate);
+        case 3: return GenerateLocked<3>(out, sampleRate);
+        case 4: return GenerateLocked<4>(out, sampleRate);
+        case 5: return GenerateLocked<5>(out, sampleRate);
+        case 6: return GenerateLocked<6>(out, sampleRate);
+        case 7: return GenerateLocked<7>(out, sampleRate);
+        case 8: return GenerateLocked<8>(out, sampleRate);
+        default: return GenerateLocked<0>(out, sampleRate);
+    }
+}
+
+template <std::size_t kHarmonics>
+void SynthSinger::GenerateLocked(std::span<float> out, int sampleRate) {
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
     // The pitch (vibrato included) is worked out afresh every this many
     // samples; in between the fundamental turns by a fixed step. At 48 kHz a
@@ -97,8 +114,11 @@ void SynthSinger::Generate(std::span<float> out, int sampleRate) {
     const float vibratoCents = m_Voice.vibratoCents;
     const bool vibrato = m_Voice.vibratoRateHz > 0;
     const float breath = m_Voice.breath;
-    const double* weights = m_HarmonicWeights.data();
-    const std::size_t harmonics = m_HarmonicWeights.size();
+    const std::size_t harmonics = kHarmonics ? kHarmonics : m_HarmonicWeights.size();
+    // Copied for a known count: the compiler then need not reload them after every sample written.
+    double fixedWeights[kHarmonics ? kHarmonics : 1];
+    if constexpr (kHarmonics > 0) std::copy_n(m_HarmonicWeights.data(), kHarmonics, fixedWeights);
+    const double* weights = kHarmonics ? fixedWeights : m_HarmonicWeights.data();
     // The state lives in locals for the block: the compiler cannot tell the
     // float samples written out from the float members, and would reload and
     // store every one of them per sample. Same operations in the same order,
@@ -148,6 +168,7 @@ void SynthSinger::Generate(std::span<float> out, int sampleRate) {
             double previous = 0;
             double current = phaseSin;
             double wave = 0;
+#pragma GCC unroll 8
             for (std::size_t k = 0; k < harmonics; ++k) {
                 wave += weights[k] * current;
                 const double next = twoCos * current - previous;

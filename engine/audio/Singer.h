@@ -57,6 +57,9 @@ public:
 
 private:
     SungNote CurrentNote(int sampleRate);
+    // Generate with the lock held; kHarmonics is the voice's count of harmonics, or 0 for any count.
+    template <std::size_t kHarmonics>
+    void GenerateLocked(std::span<float> out, int sampleRate);
 
     SingerVoice m_Voice;
     // The harmonics as the doubles the waveform multiplies by (exactly the floats).
