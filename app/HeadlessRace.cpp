@@ -59,6 +59,7 @@ game::RaceStatus HeadlessRace::status() const {
 
 bool HeadlessRace::TakeOver() const {
     const engine::MidiFilePort* take = m_Instruments.midiTake;
+    if (!take) return false;  // asked every frame: no system lookup without a take
     const auto* midi = m_Engine->FindSystem<engine::MidiInput>();
     return take && midi && take->ended() && midi->clockSeconds() >= take->lengthSeconds();
 }

@@ -11,12 +11,23 @@ namespace engine {
 void Transform::SetLocalRotation(const glm::quat& q) {
     float len = glm::length(q);
     m_LocalRotation = len > 0 ? q / len : glm::quat(1, 0, 0, 0);
+    Changed();
+}
+
+void Transform::Changed() {
+    if (!m_MatrixKept && !m_RotationKept && !m_ScaleKept) return;
+    m_MatrixKept = m_RotationKept = m_ScaleKept = false;
+    for (Transform* child : m_Children) child->Changed();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
-                      glm::scale(glm::mat4(1.0f), m_LocalScale);
-    return m_Parent ? m_Parent->localToWorldMatrix() * local : local;
+    if (!m_MatrixKept) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
+                          glm::scale(glm::mat4(1.0f), m_LocalScale);
+        m_Matrix = m_Parent ? m_Parent->localToWorldMatrix() * local : local;
+        m_MatrixKept = true;
+    }
+    return m_Matrix;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -26,15 +37,24 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    return m_Parent ? glm::normalize(m_Parent->rotation() * m_LocalRotation) : m_LocalRotation;
+    if (!m_RotationKept) {
+        m_Rotation = m_Parent ? glm::normalize(m_Parent->rotation() * m_LocalRotation) : m_LocalRotation;
+        m_RotationKept = true;
+    }
+    return m_Rotation;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return m_Parent ? m_Parent->lossyScale() * m_LocalScale : m_LocalScale;
+    if (!m_ScaleKept) {
+        m_Scale = m_Parent ? m_Parent->lossyScale() * m_LocalScale : m_LocalScale;
+        m_ScaleKept = true;
+    }
+    return m_Scale;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(world) : world;
+    Changed();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
@@ -79,12 +99,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (m_Parent) std::erase(m_Parent->m_Children, this);
     m_Parent = parent;
     if (m_Parent) m_Parent->m_Children.push_back(this);
+    Changed();
     m_GameObject->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         glm::vec3 parentScale = m_Parent ? m_Parent->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i) m_LocalScale[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : 0.0f;
+        Changed();
     }
 }
 

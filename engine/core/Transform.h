@@ -1,7 +1,10 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
-// World values are computed from the parent chain when asked, so a moved
-// parent never leaves a child's cached world pose stale.
+// World values are worked out from the parent chain when first asked and kept
+// until this transform or one above it changes: a change marks the whole
+// subtree, so a moved parent never leaves a child's world pose stale. Kept
+// values are exactly what the chain would give (the same operations), and are
+// for the main thread only, as the scene is.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -21,10 +24,16 @@ public:
     glm::vec3 localPosition() const { return m_LocalPosition; }
     glm::quat localRotation() const { return m_LocalRotation; }
     glm::vec3 localScale() const { return m_LocalScale; }
-    void SetLocalPosition(const glm::vec3& p) { m_LocalPosition = p; }
+    void SetLocalPosition(const glm::vec3& p) {
+        m_LocalPosition = p;
+        Changed();
+    }
     // Stored normalised: rotations must stay unit length however they were built.
     void SetLocalRotation(const glm::quat& q);
-    void SetLocalScale(const glm::vec3& s) { m_LocalScale = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        m_LocalScale = s;
+        Changed();
+    }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -54,12 +63,21 @@ public:
     bool IsChildOf(const Transform& other) const;
 
 private:
+    // Forgets the kept world values here and below. A transform whose values
+    // are all forgotten has none kept below it either (a child's are worked
+    // out from its parent's), so the walk stops there.
+    void Changed();
+
     GameObject* m_GameObject;
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
     glm::vec3 m_LocalPosition{0.0f};
     glm::quat m_LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_LocalScale{1.0f};
+    mutable bool m_MatrixKept = false, m_RotationKept = false, m_ScaleKept = false;
+    mutable glm::mat4 m_Matrix{1.0f};
+    mutable glm::quat m_Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 m_Scale{1.0f};
 };
 
 }  // namespace engine

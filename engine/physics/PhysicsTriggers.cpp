@@ -22,13 +22,15 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     std::uint64_t triggerSerial;
     std::vector<TriggerPair>& out;
 
-    TriggerCallback(Collider* t, std::uint64_t serial, const btCollisionObject* o, std::vector<TriggerPair>& v)
-        : trigger(t), triggerBody(t->attachedRigidbody()), triggerObject(o), triggerSerial(serial), out(v) {}
+    TriggerCallback(const Body& t, const btCollisionObject* o, std::vector<TriggerPair>& v)
+        : trigger(t.collider), triggerBody(t.stepRigidbody), triggerObject(o), triggerSerial(t.serial), out(v) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Collider* other = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* other = ColliderOf(object);
         if (!other || other == trigger || other->gameObject().destroying()) return false;
-        Rigidbody* otherBody = other->attachedRigidbody();
+        const Body* otherEntry = BodyOf(object);
+        Rigidbody* otherBody = otherEntry ? otherEntry->stepRigidbody : other->attachedRigidbody();
         // Static scenery never "enters"; parts of one body do not enter each other.
         if (!triggerBody && !otherBody) return false;
         return triggerBody != otherBody;
@@ -56,9 +58,12 @@ void PhysicsWorld::FixedStep(float) {
     impl.SyncAll();
     // 3. Which colliders are inside which trigger volumes now.
     impl.nowInside.clear();
+    // No game code runs until the entries are reported, so which body each
+    // collider belongs to is looked up once here rather than for every pair.
+    for (auto& b : impl.bodies) b->stepRigidbody = b->collider->attachedRigidbody();
     for (auto& b : impl.bodies) {
         if (!b->collider->isTrigger || !b->inWorld || b->collider->gameObject().destroying()) continue;
-        TriggerCallback cb(b->collider, b->serial, b->object.get(), impl.nowInside);
+        TriggerCallback cb(*b, b->object.get(), impl.nowInside);
         impl.world.contactTest(b->object.get(), cb);
     }
     std::sort(impl.nowInside.begin(), impl.nowInside.end());

@@ -72,6 +72,7 @@ struct Body {
     bool poseValid = false;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Rigidbody* stepRigidbody = nullptr;  // the collider's attached rigid body, as of this physics step's trigger tests
 
     // Builds the shape for `key`; false when there is nothing to collide with (an empty mesh).
     bool Build(const ShapeKey& k);
