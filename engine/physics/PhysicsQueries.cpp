@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/SegmentTriangle.h"
 
@@ -22,6 +24,25 @@ glm::vec3 SafeNormal(const btVector3& n, const glm::vec3& fallback) {
     return len > btScalar(1e-6) ? ToGlm(n / len) : fallback;
 }
 
+bool IsIdentity(const btTransform& t) {
+    return t.getOrigin() == btVector3(0, 0, 0) && t.getBasis() == btMatrix3x3::getIdentity();
+}
+
+// Hands each hit of a ray on a mesh's triangles to the ray's own callback,
+// as Bullet's own ray test of a mesh does (normals already in world space).
+struct MeshRayHits : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    MeshRayHits(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
+                const btCollisionObject* o)
+        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo shape{part, triangle};
+        btCollisionWorld::LocalRayResult hit(object, &shape, normal, fraction);
+        return result.addSingleResult(hit, true);
+    }
+};
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     Filter filter;
     btVector3 from, to;
@@ -36,9 +57,28 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!filter.Accept(object)) return false;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && IsIdentity(object->getWorldTransform())) {
+            TestMesh(object, static_cast<const btBvhTriangleMeshShape*>(shape));
+            return false;
+        }
         // A ray that starts inside a solid does not hit it from within.
         Body* body = BodyOf(object);
         return !(body && body->ContainsPoint(from));
+    }
+    // Bullet walks a mesh's tree for a ray with a slab test at every node it
+    // enters, most of a short ray's cost. The triangles under the ray's box
+    // are the same ones in the same order, found by the tree's cheap whole-
+    // number box test, and each is then tested by Bullet's own ray-triangle
+    // code, so the hits are exactly Bullet's. Meshes at the world's origin
+    // only: elsewhere the ray would first be moved into the mesh's own space.
+    void TestMesh(const btCollisionObject* object, const btBvhTriangleMeshShape* mesh) const {
+        MeshRayHits hits(from, to, const_cast<RayCallback&>(*this), object);
+        hits.m_hitFraction = m_closestHitFraction;
+        btVector3 low = from, high = from;
+        low.setMin(to);
+        high.setMax(to);
+        mesh->processAllTriangles(&hits, low, high);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal

@@ -371,6 +371,66 @@ TEST_F(QueriesTest, InsideAQueryBatchTheWorldIsSyncedOnceAndMovesShowAfterIt) {
     EXPECT_THAT(distance(), FloatNear(29, kTol)) << "after the batch, every query syncs again";
 }
 
+// A mesh at the world's origin is tested for rays by our own walk of its tree
+// (Bullet's ray-triangle test on the triangles under the ray's box); a mesh
+// anywhere else by Bullet's own ray test. The same bumpy mesh at both places
+// must give the same answers for the same rays: straight down, slanting,
+// along the surface, through shared edges and corners, from on the surface.
+TEST_F(QueriesTest, ARayFindsTheSameHitsOnAMeshAtTheOriginAsElsewhere) {
+    const glm::vec3 elsewhere{64, 0, 0};
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> idx;
+    constexpr int kCells = 8;
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            v.push_back({-4.0f + x, static_cast<float>((x * 3 + z * 5) % 4) / 8.0f, -4.0f + z});
+    auto at = [](int x, int z) { return static_cast<std::uint32_t>(z * (kCells + 1) + x); };
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x)
+            idx.insert(idx.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+    for (glm::vec3 place : {glm::vec3(0.0f), elsewhere})
+        Object(place == elsewhere ? "elsewhere" : "origin", place).AddComponent<MeshCollider>().SetMesh(v, idx);
+
+    struct Ray3 {
+        glm::vec3 origin, direction;
+        float length;
+    };
+    std::vector<Ray3> rays = {
+        {{0.5f, 2, 0.25f}, {0, -1, 0}, 5},        // straight down inside a cell
+        {{1, 2, 1}, {0, -1, 0}, 5},               // onto a corner four cells share
+        {{1.5f, 2, 1.5f}, {0, -1, 0}, 5},         // onto a cell's diagonal
+        {{2, 2, -0.5f}, {0, -1, 0}, 5},           // onto an edge two cells share
+        {{-3.5f, 1, -3.5f}, {1, -0.3f, 1}, 12},   // slanting over several cells
+        {{-5, 0.2f, 0.5f}, {1, 0, 0}, 12},        // along the surface, through the bumps
+        {{0.5f, 2, 0.5f}, {0, 1, 0}, 5},          // away from the mesh: nothing
+        {{0.5f, 2, 0.5f}, {0, -1, 0}, 1.5f},      // ends short of the surface: nothing
+        {{6, 2, 0}, {0, -1, 0}, 5},               // beside the mesh: nothing
+    };
+    std::uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>((seed >> 40) & 0xFFFF) / 65536.0f;
+    };
+    for (int i = 0; i < 200; ++i)
+        rays.push_back({{next() * 10 - 5, next() * 3, next() * 10 - 5}, {next() - 0.5f, -next(), next() - 0.5f},
+                        1 + next() * 6});
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        const Ray3& r = rays[i];
+        SCOPED_TRACE("ray " + std::to_string(i));
+        std::array<RaycastHit, 2> here{}, there{};
+        const int n = RayAll(r.origin, r.direction, here, r.length);
+        const int m = RayAll(r.origin + elsewhere, r.direction, there, r.length);
+        ASSERT_EQ(n, m);
+        ASSERT_LE(n, 1);
+        if (n == 0) continue;
+        EXPECT_EQ(here[0].collider->gameObject().name(), "origin");
+        EXPECT_EQ(there[0].collider->gameObject().name(), "elsewhere");
+        EXPECT_THAT(here[0].distance, FloatNear(there[0].distance, 1e-4f));
+        EXPECT_THAT(here[0].point + elsewhere, Near3(there[0].point, 1e-4f));
+        EXPECT_THAT(here[0].normal, Near3(there[0].normal, 1e-5f));
+    }
+}
+
 TEST_F(QueriesTest, SeparationOfACapsuleSunkIntoAFloor) {
     Plane("mesh floor", {0, 0, 0}, 10, 4);
     auto& boxFloor = Box("box floor", {40, -1, 0}, {10, 2, 10});
