@@ -153,8 +153,15 @@ int AudioSource::PlayClipLocked(std::span<float> out, int frames, int channels, 
     while (f < frames && m_Playing && step == 1.0 && m_Position == std::floor(m_Position)) {
         const int at = static_cast<int>(m_Position);
         const int run = std::min(frames - f, clip.frames() - at);
-        if (!out.empty())
+        if (!out.empty() && clipChannels == 1) {  // a microphone's clip: one sample to every channel
+            float* to = out.data() + static_cast<std::size_t>(f) * channels;
+            for (int i = 0; i < run; ++i, to += channels) {
+                const float v = clip.Sample(at + i, 0);
+                for (int c = 0; c < channels; ++c) to[c] = v;
+            }
+        } else if (!out.empty()) {
             for (int i = 0; i < run; ++i) put(f + i, at + i);
+        }
         f += run;
         m_Position += run;
         if (m_Position >= length) {

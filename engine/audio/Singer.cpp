@@ -132,17 +132,21 @@ void SynthSinger::GenerateLocked(std::span<float> out, int sampleRate) {
     // A held or chosen note cannot change while the lock is held; only a sequence moves on.
     const bool sequencing = m_Sequencing;
     SungNote note = m_Held;
+    auto soundingOf = [](const SungNote& n) { return n.frequency > 0 && n.amplitude > 0; };
+    auto targetOf = [&](const SungNote& n) { return soundingOf(n) ? std::clamp(n.amplitude, 0.0f, 1.0f) : 0.0f; };
+    bool sounding = soundingOf(note);
+    float targetAmp = targetOf(note);
     for (float& o : out) {
         if (sequencing) {
             m_Sample = sampleIndex;
             note = CurrentNote(sampleRate);
+            sounding = soundingOf(note);
+            targetAmp = targetOf(note);
         }
-        const bool sounding = note.frequency > 0 && note.amplitude > 0;
         if (sounding && note.frequency != frequency) {
             frequency = note.frequency;
             countdown = 0;
         }
-        const float targetAmp = sounding ? std::clamp(note.amplitude, 0.0f, 1.0f) : 0.0f;
         if (envelope < targetAmp)
             envelope = std::min(targetAmp, envelope + glide);
         else
