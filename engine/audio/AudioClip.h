@@ -31,6 +31,20 @@ public:
     void SetSample(int frame, int channel, float value) {
         m_Data[static_cast<std::size_t>(frame) * m_Channels + channel].store(value, std::memory_order_relaxed);
     }
+    // One channel of `count` frames from `frame` on, without wrapping (the
+    // run must lie inside the clip): the microphone's writes and a source's
+    // reads go in runs, the data's address worked out once.
+    void WriteChannel(int frame, int channel, const float* samples, int count) {
+        std::atomic<float>* to = m_Data.get() + static_cast<std::size_t>(frame) * m_Channels + channel;
+        for (int i = 0; i < count; ++i) to[static_cast<std::size_t>(i) * m_Channels].store(samples[i], std::memory_order_relaxed);
+    }
+    // Into out[0], out[stride], ... .
+    void ReadChannel(int frame, int channel, float* out, std::size_t stride, int count) const {
+        const std::atomic<float>* from = m_Data.get() + static_cast<std::size_t>(frame) * m_Channels + channel;
+        for (int i = 0; i < count; ++i)
+            out[static_cast<std::size_t>(i) * stride] =
+                from[static_cast<std::size_t>(i) * m_Channels].load(std::memory_order_relaxed);
+    }
     // Interleaved frames from offsetFrame on, wrapping at the end of the clip.
     void GetData(std::span<float> interleaved, int offsetFrame) const;
     void SetData(std::span<const float> interleaved, int offsetFrame);

@@ -155,10 +155,9 @@ int AudioSource::PlayClipLocked(std::span<float> out, int frames, int channels, 
         const int run = std::min(frames - f, clip.frames() - at);
         if (!out.empty() && clipChannels == 1) {  // a microphone's clip: one sample to every channel
             float* to = out.data() + static_cast<std::size_t>(f) * channels;
-            for (int i = 0; i < run; ++i, to += channels) {
-                const float v = clip.Sample(at + i, 0);
-                for (int c = 0; c < channels; ++c) to[c] = v;
-            }
+            clip.ReadChannel(at, 0, to, static_cast<std::size_t>(channels), run);
+            for (int i = 0; i < run; ++i, to += channels)
+                for (int c = 1; c < channels; ++c) to[c] = to[0];
         } else if (!out.empty()) {
             for (int i = 0; i < run; ++i) put(f + i, at + i);
         }

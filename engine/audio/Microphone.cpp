@@ -11,12 +11,15 @@ void Microphone::Capture::Write(const float* samples, int count) {
     if (!recording.load(std::memory_order_relaxed)) return;
     int pos = position.load(std::memory_order_relaxed);
     const int frames = clip->frames();
-    for (int i = 0; i < count; ++i) {
-        clip->SetSample(pos, 0, samples[i]);
-        if (++pos == frames) {
+    for (int done = 0; done < count;) {
+        const int run = std::min(count - done, frames - pos);
+        clip->WriteChannel(pos, 0, samples + done, run);
+        done += run;
+        pos += run;
+        if (pos == frames) {
             if (!loop) {
                 recording.store(false, std::memory_order_relaxed);
-                total.fetch_add(i + 1, std::memory_order_relaxed);
+                total.fetch_add(done, std::memory_order_relaxed);
                 position.store(pos, std::memory_order_release);
                 return;
             }

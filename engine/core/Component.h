@@ -62,9 +62,12 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // A component that does not override one of these says so the first time
+    // the scene calls it, and the scene passes it by from then on: most
+    // components of a scene have one of the three at most.
+    virtual void FixedUpdate() { m_NoFixedUpdate = true; }
+    virtual void Update() { m_NoUpdate = true; }
+    virtual void LateUpdate() { m_NoLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -79,6 +82,7 @@ private:
     bool m_EnabledNow = false;  // OnEnable called, OnDisable not yet
     bool m_StartQueued = false;
     bool m_Destroying = false;
+    bool m_NoFixedUpdate = false, m_NoUpdate = false, m_NoLateUpdate = false;
 };
 
 }  // namespace engine

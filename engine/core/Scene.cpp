@@ -115,11 +115,11 @@ void Scene::RunPendingStarts() {
 
 // Components added during a phase wait for the next frame; destroyed ones
 // stay in memory until FlushDestroyed, so the pointers stay valid here.
-#define NK_FOR_EACH_RUNNING(call, step)                                        \
-    for (std::size_t i = 0, n = m_Components.size(); i < n; ++i) {             \
-        Component* c = m_Components[i];                                        \
-        if (c->m_Started && !c->m_Destroying && c->isActiveAndEnabled())       \
-            RunGuarded(step, [&] { c->call(); });                             \
+#define NK_FOR_EACH_RUNNING(call, step)                                                 \
+    for (std::size_t i = 0, n = m_Components.size(); i < n; ++i) {                      \
+        Component* c = m_Components[i];                                                 \
+        if (c->m_Started && !c->m_Destroying && !c->m_No##call && c->isActiveAndEnabled()) \
+            RunGuarded(step, [&] { c->call(); });                                      \
     }
 
 void Scene::FixedUpdate(float dt) {
