@@ -43,6 +43,78 @@ struct MeshRayHits : btTriangleRaycastCallback {
     }
 };
 
+// How far a neighbourhood reaches around the ray that asks for it: the
+// kart's rays from one spot fall inside it for several physics steps.
+constexpr btScalar kNeighbourhoodReach = 1.5f;
+
+// The leaves Bullet's walk would visit for a box are those whose whole-number
+// box overlaps the box's own (every node's box holds its leaves'), in the
+// order of the tree. A neighbourhood keeps those of a bigger box around an
+// earlier ray; for a ray box inside it, the ones whose leaf box overlaps the
+// ray box's are exactly the walk's, in the walk's order, with the vertices
+// Bullet handed over when the neighbourhood was gathered.
+void TestNear(Body& body, btBvhTriangleMeshShape* mesh, const btVector3& low, const btVector3& high, MeshRayHits& hits) {
+    btOptimizedBvh& tree = *mesh->getOptimizedBvh();
+    physics_detail::RayNeighbourhood& near = body.rayNeighbourhood;
+    auto inside = [&](const btVector3& a, const btVector3& b) {
+        return a.x() >= near.low.x() && a.y() >= near.low.y() && a.z() >= near.low.z() && b.x() <= near.high.x() &&
+               b.y() <= near.high.y() && b.z() <= near.high.z();
+    };
+    if (!near.valid || !inside(low, high)) {
+        if (near.leafOfTriangle.empty()) {
+            // The array may hold unused nodes past the tree's last, which read
+            // as leaves of triangle 0: each triangle's first leaf is its own.
+            const QuantizedNodeArray& nodes = tree.getQuantizedNodeArray();
+            for (int i = 0; i < nodes.size(); ++i) {
+                if (!nodes[i].isLeafNode() || nodes[i].getPartId() != 0) continue;
+                const int t = nodes[i].getTriangleIndex();
+                if (t >= static_cast<int>(near.leafOfTriangle.size())) near.leafOfTriangle.resize(t + 1, -1);
+                if (near.leafOfTriangle[t] < 0) near.leafOfTriangle[t] = i;
+            }
+        }
+        struct Gather : btTriangleCallback {
+            physics_detail::RayNeighbourhood& near;
+            const QuantizedNodeArray& nodes;
+            bool complete = true;
+            Gather(physics_detail::RayNeighbourhood& n, const QuantizedNodeArray& q) : near(n), nodes(q) {}
+            void processTriangle(btVector3* t, int part, int index) override {
+                const int leaf = part == 0 && index < static_cast<int>(near.leafOfTriangle.size())
+                                     ? near.leafOfTriangle[index]
+                                     : -1;
+                if (leaf < 0) {
+                    complete = false;
+                    return;
+                }
+                physics_detail::RayNeighbourhood::Triangle tri{{t[0], t[1], t[2]}, {}, {}, part, index};
+                for (int a = 0; a < 3; ++a) {
+                    tri.low[a] = nodes[leaf].m_quantizedAabbMin[a];
+                    tri.high[a] = nodes[leaf].m_quantizedAabbMax[a];
+                }
+                near.triangles.push_back(tri);
+            }
+        };
+        const btVector3 reach(kNeighbourhoodReach, kNeighbourhoodReach, kNeighbourhoodReach);
+        near.triangles.clear();
+        near.low = low - reach;
+        near.high = high + reach;
+        Gather gather(near, tree.getQuantizedNodeArray());
+        mesh->processAllTriangles(&gather, near.low, near.high);
+        near.valid = gather.complete;
+        if (!near.valid) {  // a mesh of several parts: Bullet's own walk
+            mesh->processAllTriangles(&hits, low, high);
+            return;
+        }
+    }
+    unsigned short qLow[3], qHigh[3];
+    tree.quantizeWithClamp(qLow, low, 0);
+    tree.quantizeWithClamp(qHigh, high, 1);
+    for (physics_detail::RayNeighbourhood::Triangle& t : near.triangles)
+        if (testQuantizedAabbAgainstQuantizedAabb(qLow, qHigh, t.low, t.high)) {
+            btVector3 vertices[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
+            hits.processTriangle(vertices, t.part, t.index);
+        }
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
     Filter filter;
     btVector3 from, to;
@@ -78,7 +150,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         btVector3 low = from, high = from;
         low.setMin(to);
         high.setMax(to);
-        mesh->processAllTriangles(&hits, low, high);
+        Body* body = BodyOf(object);
+        if (body && (high - low).maxAxis() >= 0 && (high - low)[(high - low).maxAxis()] <= kNeighbourhoodReach)
+            TestNear(*body, const_cast<btBvhTriangleMeshShape*>(mesh), low, high, hits);
+        else
+            mesh->processAllTriangles(&hits, low, high);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal

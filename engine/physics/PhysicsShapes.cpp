@@ -42,6 +42,7 @@ ShapeKey KeyOf(const Collider& c, const glm::vec3& scale) {
 }
 
 bool Body::Build(const ShapeKey& k) {
+    rayNeighbourhood = {};
     shape.reset();
     meshInterface.reset();
     meshIndices.clear();

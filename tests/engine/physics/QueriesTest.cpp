@@ -414,6 +414,15 @@ TEST_F(QueriesTest, ARayFindsTheSameHitsOnAMeshAtTheOriginAsElsewhere) {
     for (int i = 0; i < 200; ++i)
         rays.push_back({{next() * 10 - 5, next() * 3, next() * 10 - 5}, {next() - 0.5f, -next(), next() - 0.5f},
                         1 + next() * 6});
+    // Short rays in small steps, as a kart's probes go: a mesh remembers the
+    // triangles around such rays and answers the next ones from them, so
+    // these also cross from one remembered neighbourhood into the next,
+    // over the mesh's first triangle too.
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 at{-3.95f + 0.027f * i, 0.9f, -3.9f + 0.025f * i};
+        for (glm::vec3 corner : {glm::vec3(0.6f, 0, 0), glm::vec3(-0.6f, 0, 0), glm::vec3(0, 0, 0.8f)})
+            rays.push_back({at + corner, {0.02f * next(), -1, 0.02f * next()}, 1.2f});
+    }
     for (std::size_t i = 0; i < rays.size(); ++i) {
         const Ray3& r = rays[i];
         SCOPED_TRACE("ray " + std::to_string(i));
