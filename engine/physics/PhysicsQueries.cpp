@@ -44,8 +44,10 @@ struct MeshRayHits : btTriangleRaycastCallback {
 };
 
 // How far a neighbourhood reaches around the ray that asks for it: the
-// kart's rays from one spot fall inside it for several physics steps.
-constexpr btScalar kNeighbourhoodReach = 1.5f;
+// kart's four ground rays, a diamond about two units across, fall inside it
+// for several physics steps (a 3-lap race gathers 2,244 times for 250,000 rays
+// at 3 units; at 1.5 the rays took turns to push each other out, 95,648).
+constexpr btScalar kNeighbourhoodReach = 3.0f;
 
 // The leaves Bullet's walk would visit for a box are those whose whole-number
 // box overlaps the box's own (every node's box holds its leaves'), in the
