@@ -43,7 +43,7 @@ struct MeshRayHits : btTriangleRaycastCallback {
     }
 };
 
-// How far a neighbourhood reaches around the ray that asks for it: the
+// How far a neighbourhood reaches around the query that gathers it: the
 // kart's four ground rays, a diamond about two units across, fall inside it
 // for several physics steps (a 3-lap race gathers 2,244 times for 250,000 rays
 // at 3 units; at 1.5 the rays took turns to push each other out, 95,648).
@@ -52,12 +52,24 @@ constexpr btScalar kNeighbourhoodReach = 3.0f;
 // The leaves Bullet's walk would visit for a box are those whose whole-number
 // box overlaps the box's own (every node's box holds its leaves'), in the
 // order of the tree. A neighbourhood keeps those of a bigger box around an
-// earlier ray; for a ray box inside it, the ones whose leaf box overlaps the
-// ray box's are exactly the walk's, in the walk's order, with the vertices
-// Bullet handed over when the neighbourhood was gathered.
-void TestNear(Body& body, btBvhTriangleMeshShape* mesh, const btVector3& low, const btVector3& high, MeshRayHits& hits) {
+// earlier query; for a box inside it, the ones whose leaf box overlaps the
+// box's are exactly the walk's, in the walk's order, with the vertices
+// Bullet handed over when the neighbourhood was gathered. Kart queries come
+// from nearly the same spot step after step, and the walk from the root was
+// most of their cost.
+//
+// Hands `callback` the triangles Bullet's processAllTriangles would for the
+// box (in the mesh's own space), from the neighbourhood when the box is small.
+void TrianglesUnder(Body* body, const btBvhTriangleMeshShape* constMesh, const btVector3& low, const btVector3& high,
+                    btTriangleCallback& hits) {
+    auto* mesh = const_cast<btBvhTriangleMeshShape*>(constMesh);  // Bullet's accessors are not const; nothing changes
+    const btVector3 size = high - low;
+    if (!body || !(size[size.maxAxis()] <= kNeighbourhoodReach)) {
+        mesh->processAllTriangles(&hits, low, high);
+        return;
+    }
     btOptimizedBvh& tree = *mesh->getOptimizedBvh();
-    physics_detail::RayNeighbourhood& near = body.rayNeighbourhood;
+    physics_detail::MeshNeighbourhood& near = body->neighbourhood;
     auto inside = [&](const btVector3& a, const btVector3& b) {
         return a.x() >= near.low.x() && a.y() >= near.low.y() && a.z() >= near.low.z() && b.x() <= near.high.x() &&
                b.y() <= near.high.y() && b.z() <= near.high.z();
@@ -75,10 +87,10 @@ void TestNear(Body& body, btBvhTriangleMeshShape* mesh, const btVector3& low, co
             }
         }
         struct Gather : btTriangleCallback {
-            physics_detail::RayNeighbourhood& near;
+            physics_detail::MeshNeighbourhood& near;
             const QuantizedNodeArray& nodes;
             bool complete = true;
-            Gather(physics_detail::RayNeighbourhood& n, const QuantizedNodeArray& q) : near(n), nodes(q) {}
+            Gather(physics_detail::MeshNeighbourhood& n, const QuantizedNodeArray& q) : near(n), nodes(q) {}
             void processTriangle(btVector3* t, int part, int index) override {
                 const int leaf = part == 0 && index < static_cast<int>(near.leafOfTriangle.size())
                                      ? near.leafOfTriangle[index]
@@ -87,7 +99,7 @@ void TestNear(Body& body, btBvhTriangleMeshShape* mesh, const btVector3& low, co
                     complete = false;
                     return;
                 }
-                physics_detail::RayNeighbourhood::Triangle tri{{t[0], t[1], t[2]}, {}, {}, part, index};
+                physics_detail::MeshNeighbourhood::Triangle tri{{t[0], t[1], t[2]}, {}, {}, part, index};
                 for (int a = 0; a < 3; ++a) {
                     tri.low[a] = nodes[leaf].m_quantizedAabbMin[a];
                     tri.high[a] = nodes[leaf].m_quantizedAabbMax[a];
@@ -110,7 +122,7 @@ void TestNear(Body& body, btBvhTriangleMeshShape* mesh, const btVector3& low, co
     unsigned short qLow[3], qHigh[3];
     tree.quantizeWithClamp(qLow, low, 0);
     tree.quantizeWithClamp(qHigh, high, 1);
-    for (physics_detail::RayNeighbourhood::Triangle& t : near.triangles)
+    for (physics_detail::MeshNeighbourhood::Triangle& t : near.triangles)
         if (testQuantizedAabbAgainstQuantizedAabb(qLow, qHigh, t.low, t.high)) {
             btVector3 vertices[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
             hits.processTriangle(vertices, t.part, t.index);
@@ -152,11 +164,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         btVector3 low = from, high = from;
         low.setMin(to);
         high.setMax(to);
-        Body* body = BodyOf(object);
-        if (body && (high - low).maxAxis() >= 0 && (high - low)[(high - low).maxAxis()] <= kNeighbourhoodReach)
-            TestNear(*body, const_cast<btBvhTriangleMeshShape*>(mesh), low, high, hits);
-        else
-            mesh->processAllTriangles(&hits, low, high);
+        TrianglesUnder(BodyOf(object), mesh, low, high, hits);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -258,7 +266,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         glm::vec3 a = ToGlm(pose.invXform(ToBt(segmentA))), b = ToGlm(pose.invXform(ToBt(segmentB)));
         glm::vec3 reach(radius);
         MeshTriangleCallback triangles(a, b);
-        mesh->processAllTriangles(&triangles, ToBt(glm::min(a, b) - reach), ToBt(glm::max(a, b) + reach));
+        TrianglesUnder(BodyOf(object), mesh, ToBt(glm::min(a, b) - reach), ToBt(glm::max(a, b) + reach), triangles);
         const auto& n = triangles.nearest;
         if (!(n.distanceSquared <= radius * radius)) return;
         float distance = std::sqrt(n.distanceSquared);

@@ -42,7 +42,7 @@ ShapeKey KeyOf(const Collider& c, const glm::vec3& scale) {
 }
 
 bool Body::Build(const ShapeKey& k) {
-    rayNeighbourhood = {};
+    neighbourhood = {};
     shape.reset();
     meshInterface.reset();
     meshIndices.clear();

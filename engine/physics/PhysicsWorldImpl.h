@@ -54,17 +54,17 @@ struct ShapeKey {
 
 ShapeKey KeyOf(const Collider& c, const glm::vec3& scale);
 
-// The triangles of a mesh around where its last short rays went, each with
-// its leaf's box in the tree's whole-number coordinates, in the tree's order
-// (see PhysicsQueries.cpp).
-struct RayNeighbourhood {
+// The triangles of a mesh around its last small query (a short ray, a kart's
+// capsule), each with its leaf's box in the tree's whole-number coordinates,
+// in the tree's order, in the mesh's own space (see PhysicsQueries.cpp).
+struct MeshNeighbourhood {
     struct Triangle {
         btVector3 vertices[3];
         unsigned short low[3], high[3];
         int part, index;
     };
     bool valid = false;
-    btVector3 low{0, 0, 0}, high{0, 0, 0};  // the world box the list covers
+    btVector3 low{0, 0, 0}, high{0, 0, 0};  // the box the list covers
     std::vector<Triangle> triangles;
     std::vector<int> leafOfTriangle;  // node of each triangle's leaf in the tree, found once
 };
@@ -88,7 +88,7 @@ struct Body {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Rigidbody* stepRigidbody = nullptr;  // the collider's attached rigid body, as of this physics step's trigger tests
-    RayNeighbourhood rayNeighbourhood;  // meshes only
+    MeshNeighbourhood neighbourhood;  // meshes only
 
     // Builds the shape for `key`; false when there is nothing to collide with (an empty mesh).
     bool Build(const ShapeKey& k);
