@@ -63,7 +63,7 @@ void KeyboardInput::Start() {
     engine::AudioSystem* audio = engine::AudioOf(*this);
     samplerate = audio ? audio->outputSampleRate() : 48000;
     // Planned now, so that switching to precise listening allocates nothing per block.
-    m_Detector.Prepare(2 * binSize, samplerate);
+    m_PreciseCheck.Prepare(2 * binSize, samplerate);
     m_NextCloseCheck = time().timeAsDouble() + k_FirstDelay;
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();

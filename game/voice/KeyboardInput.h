@@ -35,7 +35,7 @@
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
 #include "game/voice/DriveRule.h"
-#include "game/voice/HeldPitch.h"
+#include "game/voice/PreciseCheck.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteDrills.h"
 #include "game/voice/NoteInput.h"
@@ -307,9 +307,8 @@ private:
     std::vector<float> spectrum;
     std::vector<float> m_Samples;
     int samplerate = 0;
-    engine::PitchDetector m_Detector{PreciseDetectorSettings()};
-    std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
-    HeldPitch m_HeldPitch;
+    std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the precise check
+    PreciseCheck m_PreciseCheck;
     double m_NextCloseCheck = 0;  // game time of the next precise check
     float m_ShownPitch = 0;       // Hz, what the precise read-out shows, gliding after the held pitch
     int m_ShownReadout = -1;      // note, octave and cents last written to tunerreadout (-1: none yet)
