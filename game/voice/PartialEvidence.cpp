@@ -11,8 +11,10 @@ namespace {
 constexpr int kLobe = 4;
 constexpr int kGap = kLobe + 1;
 constexpr int kBandWidth = 12;
-// Powers this far under the partial's count as no floor at all (a silent band).
+// Magnitudes this small count as no sound at all (a silent band).
 constexpr float kTinyPower = 1e-20f;
+// 60 cents (HeldPitch's same note) as a share of the frequency: 2^(60/1200) - 1.
+constexpr double kSameNoteShare = 0.03526492;
 
 }  // namespace
 
@@ -29,8 +31,23 @@ void PartialEvidence::Prepare(int blockSize) {
 float PartialEvidence::PartialDb(double at) {
     const int bins = static_cast<int>(m_Bins.size());
     const int centre = static_cast<int>(std::lround(at));
-    float peak = 0;
-    for (int k = centre - 1; k <= centre + 1; ++k) peak = std::max(peak, m_Bins[static_cast<std::size_t>(k)]);
+    int top = centre - 1;
+    for (int k = centre; k <= centre + 1; ++k)
+        if (m_Bins[static_cast<std::size_t>(k)] > m_Bins[static_cast<std::size_t>(top)]) top = k;
+    const float peak = m_Bins[static_cast<std::size_t>(top)];
+    // The peak must be the partial's own: a top of its own (not the flank of
+    // a neighbour's lobe) whose centre, by a parabola through the log
+    // magnitudes, lies within the note's 60 cents or half a bin of where the
+    // partial belongs. A semitone is about one bin at A4, well inside the
+    // window's lobe, so without this a neighbour note would stand for it.
+    const float before = m_Bins[static_cast<std::size_t>(top - 1)];
+    const float after = m_Bins[static_cast<std::size_t>(top + 1)];
+    if (!(peak > 0) || before > peak || after > peak) return 0.0f;
+    const float a = std::log(std::max(before, kTinyPower)), b = std::log(peak), c = std::log(std::max(after, kTinyPower));
+    const float curve = a - 2.0f * b + c;
+    const double shift = curve < 0.0f ? std::clamp(0.5f * (a - c) / curve, -0.5f, 0.5f) : 0.0f;
+    const double allowed = std::max(0.5, at * kSameNoteShare);
+    if (std::fabs(top + shift - at) > allowed) return 0.0f;
     std::size_t n = 0;
     for (int k = centre - kGap - kBandWidth + 1; k <= centre + kGap + kBandWidth - 1; ++k) {
         if (std::abs(k - centre) < kGap || k < 1 || k >= bins) continue;
