@@ -184,6 +184,7 @@ int main() {
 
     std::map<std::string, Tally> ours, alone, theirs;
     std::map<float, Tally> oursBySnr, aloneBySnr, theirsBySnr;
+    std::vector<std::string> lost;
     std::uint64_t seed = 1;
     const auto n = static_cast<std::size_t>(kSeconds * kRate);
     for (const auto& instrument : hard_corpus::Instruments())
@@ -211,6 +212,13 @@ int main() {
                     Tally h = Judge(heldAlone.judged, pitchClass);
                     h.changes = heldAlone.changes;
                     const Tally a = Judge(judgedTheirs, pitchClass);
+                    if (!o.accepted) {
+                        char line[96];
+                        std::snprintf(line, sizeof line, "%s %s%d %.0f dBFS SNR %.0f dB", instrument.name.c_str(),
+                                      std::string(voice::SharpName(pitchClass + 1)).c_str(), 4 + static_cast<int>(std::floor((note + 9) / 12.0)),
+                                      db, snr);
+                        lost.emplace_back(line);
+                    }
                     ours[instrument.name].Add(o);
                     alone[instrument.name].Add(h);
                     theirs[instrument.name].Add(a);
@@ -237,6 +245,9 @@ int main() {
     row("all", allOurs, allAlone, allTheirs);
     for (const auto& [snr, t] : oursBySnr)
         row("SNR " + std::to_string(static_cast<int>(snr)) + " dB", t, aloneBySnr[snr], theirsBySnr[snr]);
+    std::printf("\nnot accepted (precise):");
+    for (std::size_t i = 0; i < lost.size(); ++i) std::printf("%s%s", i % 4 ? "; " : "\n  ", lost[i].c_str());
+    std::printf("\n");
     del_fvec(out);
     del_fvec(hop);
     del_aubio_pitch(yin);

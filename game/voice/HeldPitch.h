@@ -23,6 +23,10 @@
 //     `sameNoteCents`: a plucked or struck note fades 15 dB within a second,
 //     and a chorus or the room's noise blurs its period, yet it is still the
 //     same note. A quiet or unsure check at any other pitch counts as unvoiced.
+//   - a check that counts as unvoiced while the held note's own partials
+//     still stand above the noise around them (PartialEvidence.h, asked for
+//     by PreciseCheck.h) keeps the note as it is: the evidence can keep a
+//     note, never start one or move to another.
 //
 // Plain arithmetic, no allocation: it runs at every check.
 #include <cstddef>

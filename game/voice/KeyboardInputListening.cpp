@@ -5,7 +5,7 @@
 // A player feels the kart is not theirs when it answers more than about
 // 0.1 s after the note, so precise listening checks at every frame (at most
 // every 10 ms of game time) over the latest window and drives at once from
-// the pitch those checks agree on (HeldPitch.h). The tuner grades and reads
+// the pitch those checks agree on (PreciseCheck.h). The tuner grades and reads
 // out that same pitch at the classic 0.2 s pace, which keeps its log line
 // and marker readable. The drive rule (DriveRule.h) is the classic one.
 #include <algorithm>

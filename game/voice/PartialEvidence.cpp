@@ -42,7 +42,8 @@ float PartialEvidence::PartialDb(double at) {
     // window's lobe, so without this a neighbour note would stand for it.
     const float before = m_Bins[static_cast<std::size_t>(top - 1)];
     const float after = m_Bins[static_cast<std::size_t>(top + 1)];
-    if (!(peak > 0) || before > peak || after > peak) return 0.0f;
+    // A broken input's NaN or infinity is no evidence (and would upset the median).
+    if (!(peak > 0) || !std::isfinite(peak) || before > peak || after > peak) return 0.0f;
     const float a = std::log(std::max(before, kTinyPower)), b = std::log(peak), c = std::log(std::max(after, kTinyPower));
     const float curve = a - 2.0f * b + c;
     const double shift = curve < 0.0f ? std::clamp(0.5f * (a - c) / curve, -0.5f, 0.5f) : 0.0f;
@@ -51,7 +52,8 @@ float PartialEvidence::PartialDb(double at) {
     std::size_t n = 0;
     for (int k = centre - kGap - kBandWidth + 1; k <= centre + kGap + kBandWidth - 1; ++k) {
         if (std::abs(k - centre) < kGap || k < 1 || k >= bins) continue;
-        m_Band[n++] = m_Bins[static_cast<std::size_t>(k)];
+        const float v = m_Bins[static_cast<std::size_t>(k)];
+        if (std::isfinite(v)) m_Band[n++] = v;
     }
     if (n == 0) return 0.0f;
     auto middle = m_Band.begin() + static_cast<std::ptrdiff_t>(n / 2);

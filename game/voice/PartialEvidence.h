@@ -8,12 +8,15 @@
 // bin, a partial puts all of its own into one.
 //
 // So for each of the held pitch's first `kPartials` partials the strongest
-// power within one bin of where it belongs is compared with the median of
-// the bins beside it (a band on each side, clear of the partial's own
+// bin within one bin of where it belongs, if it is a top of its own centred
+// within 60 cents (or half a bin) of the partial, is compared with the median
+// of the bins beside it (a band on each side, clear of the partial's own
 // window lobe); the note stands when the sum of those ratios, in dB, reaches
 // `standsDb`. The median is the local floor: a few other peaks (another
 // partial, a hum) move it little. Blackman-Harris window, so a loud note's
-// own leakage and the low end of pink noise stay out of the bands.
+// own leakage and the low end of pink noise stay out of the bands. Noise
+// alone sums to about 3 dB (18 dB at p99); a fading pluck's partials, 16-21 dB
+// each where its period is lost (game/voice/precise-listening.md).
 //
 // It answers only about the pitch it is asked about: it can keep a held note,
 // never find one. Allocation: Prepare (or the first call at a new size)
@@ -27,7 +30,7 @@
 namespace KartGame::KartSystems {
 
 struct PartialEvidenceSettings {
-    float standsDb = 30.0f;  // the partials' summed prominence a held note needs
+    float standsDb = 28.0f;  // the partials' summed prominence a held note needs
 };
 
 class PartialEvidence {

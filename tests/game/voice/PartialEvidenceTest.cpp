@@ -74,6 +74,9 @@ TEST(PartialEvidence, AToneStandsAtItsOwnPitchOnlyAndNoiseNowhere) {
             EXPECT_FALSE(evidence.Stands(std::span<const float>(noiseOnly).subspan(end - kBlock, kBlock), hz, kRate))
                 << "noise alone at " << hz << " Hz";
     EXPECT_FALSE(evidence.Stands(std::vector<float>(kBlock, 0.0f), 440.0f, kRate)) << "silence";
+    std::vector<float> broken(block.begin(), block.end());
+    broken[100] = std::nanf("");
+    EXPECT_FALSE(evidence.Stands(broken, 440.0f, kRate)) << "a NaN from a broken input";
     EXPECT_EQ(evidence.ProminenceDb(std::vector<float>(1000, 0.1f), 440.0f, kRate), 0.0f) << "no spectrum of that size";
     EXPECT_EQ(evidence.ProminenceDb(block, 30000.0f, kRate), 0.0f) << "over the spectrum's top";
 }
