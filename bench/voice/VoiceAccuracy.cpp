@@ -18,7 +18,8 @@
 // note in any octave.
 //
 // held: precise listening as the game runs it now, a check every 1/60 s over
-// the latest 2048 samples through HeldPitch, judged on the same five instants
+// the latest 2048 samples through PreciseCheck (HeldPitch with the held
+// note's narrowband evidence), judged on the same five instants
 // (the held reading there); "changes" counts how often the held reading moves
 // to another note between two checks after 0.4 s, summed over the notes (on
 // the precise rows: the single checks' readings at the same 1/60 s checks,
@@ -33,7 +34,7 @@
 
 #include "engine/audio/PitchDetector.h"
 #include "engine/audio/Spectrum.h"
-#include "game/voice/HeldPitch.h"
+#include "game/voice/PreciseCheck.h"
 #include "game/voice/KeyboardInput.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteCatalogue.h"
@@ -115,9 +116,8 @@ void PrintRow(const char* mode, const std::string& name, const Tally& t) {
 }
 
 // The held reading at every 1/60 s check, and those at the judged instants.
-std::vector<Heard> HoldThrough(engine::PitchDetector& detector, const std::vector<float>& samples, int& changes,
-                               int& rawChanges) {
-    voice::HeldPitch held;
+std::vector<Heard> HoldThrough(const std::vector<float>& samples, int& changes, int& rawChanges) {
+    voice::PreciseCheck precise;
     std::vector<Heard> judged;
     double nextJudged = kFirstBlockEnd;
     float last = 0, lastRaw = 0;
@@ -127,9 +127,8 @@ std::vector<Heard> HoldThrough(engine::PitchDetector& detector, const std::vecto
         const auto lastSample = static_cast<std::size_t>(std::llround(end * kRate));
         if (lastSample < kBlock) continue;
         const std::span<const float> block(samples.data() + lastSample - kBlock, kBlock);
-        engine::PitchEstimate e = detector.Detect(block, kRate);
-        if (voice::FadedAtEnd(block, kRate / 100)) e = {};
-        const float hz = held.Feed(e);
+        const float hz = precise.Check(block, kRate);
+        const engine::PitchEstimate& e = precise.heard();
         if (end >= kFirstBlockEnd - 1e-9) {
             if (last > 0 && hz > 0 && std::fabs(voice::CentsBetween(last, hz)) > 50.0f) ++changes;
             last = hz;
@@ -175,7 +174,7 @@ int main() {
                 const Tally c = Judge(voice::ListeningMode::Classic, heardClassic, pitchClass);
                 Tally p = Judge(voice::ListeningMode::Precise, heardPrecise, pitchClass);
                 int changes = 0;
-                const auto heardHeld = HoldThrough(detector, samples, changes, p.changes);
+                const auto heardHeld = HoldThrough(samples, changes, p.changes);
                 Tally h = Judge(voice::ListeningMode::Precise, heardHeld, pitchClass);
                 h.changes = changes;
                 heldTable[instrument.name].Add(h);

@@ -18,11 +18,15 @@
 #include <aubio/aubio.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "game/voice/KeyboardInput.h"
+#include "game/voice/PartialEvidence.h"
 
 long long AllocationCount();  // AllocationCounter.cpp
 
@@ -124,9 +128,40 @@ void BM_PitchDetector(benchmark::State& state) {
 }
 BENCHMARK(BM_PitchDetector)->Unit(benchmark::kMicrosecond);
 
+// What the held note's narrowband evidence adds to a check that hears
+// nothing of it (the only checks that ask for it): one windowed spectrum of
+// the 2048-sample block and three partials against their neighbours. The
+// block is a faint A4 in white noise, so every call does the whole work.
+void BM_PartialEvidence(benchmark::State& state) {
+    constexpr int kBlock = 2048;
+    std::vector<float> block(kBlock);
+    std::uint64_t noise = 88172645463325252ull;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        noise ^= noise << 13;
+        noise ^= noise >> 7;
+        noise ^= noise << 17;
+        const float white = static_cast<float>(noise >> 40) / static_cast<float>(1 << 23) - 1.0f;
+        block[i] = 0.002f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(i) / kRate) + 0.01f * white;
+    }
+    KartGame::KartSystems::PartialEvidence evidence;
+    evidence.Prepare(kBlock);
+    float prominence = 0;
+    const long long before = AllocationCount();
+    for (auto _ : state) {
+        prominence = evidence.ProminenceDb(block, 440.0f, kRate);
+        benchmark::DoNotOptimize(prominence);
+    }
+    const long long allocations = AllocationCount() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["prominence_db"] = prominence;
+}
+BENCHMARK(BM_PartialEvidence)->Unit(benchmark::kMicrosecond);
+
 // Precise listening's check as the game runs it at every frame: the latest
 // 2 x binSize samples copied under the audio lock, the detector, the faded-end
-// test and HeldPitch, then the drive. "core_share_pct" is the share of one
+// test and HeldPitch (PreciseCheck), then the drive; a steady note, so the
+// evidence is not asked for (BM_PartialEvidence is what it adds when it is). "core_share_pct" is the share of one
 // core that 100 checks a second would take (the most the game makes: one per
 // frame, at most every 10 ms).
 void BM_ResponsiveCheck(benchmark::State& state) {

@@ -41,13 +41,24 @@ bool HeldPitch::ContinuesHeld(float hz) const {
     return m_Held > 0 && std::fabs(CentsBetween(m_Held, hz)) <= m_Settings.sameNoteCents;
 }
 
-float HeldPitch::Feed(const engine::PitchEstimate& heard) {
+bool HeldPitch::CountsUnvoiced(const engine::PitchEstimate& heard) const {
     const bool voiced = heard.voiced() && std::isfinite(heard.hz);
     // Under the start level or clarity only the held note's own fading counts.
     const bool strong = heard.rms >= m_Settings.startRms && heard.confidence >= m_Settings.startClarity;
-    if (!voiced || (!strong && !ContinuesHeld(heard.hz))) {
+    return !voiced || (!strong && !ContinuesHeld(heard.hz));
+}
+
+bool HeldPitch::WouldMiss(const engine::PitchEstimate& heard) const { return m_Held > 0 && CountsUnvoiced(heard); }
+
+float HeldPitch::Feed(const engine::PitchEstimate& heard, bool heldStands) {
+    if (CountsUnvoiced(heard)) {
         m_Candidate = 0;
         m_CandidateChecks = 0;
+        // The held note still sounds under the noise: it goes on as it is.
+        if (m_Held > 0 && heldStands) {
+            m_UnvoicedChecks = 0;
+            return m_Held;
+        }
         if (++m_UnvoicedChecks >= m_Settings.releaseChecks) m_Held = 0;
         return m_Held;
     }

@@ -23,6 +23,10 @@
 //     `sameNoteCents`: a plucked or struck note fades 15 dB within a second,
 //     and a chorus or the room's noise blurs its period, yet it is still the
 //     same note. A quiet or unsure check at any other pitch counts as unvoiced.
+//   - a check that counts as unvoiced while the held note's own partials
+//     still stand above the noise around them (PartialEvidence.h, asked for
+//     by PreciseCheck.h) keeps the note as it is: the evidence can keep a
+//     note, never start one or move to another.
 //
 // Plain arithmetic, no allocation: it runs at every check.
 #include <cstddef>
@@ -52,7 +56,13 @@ public:
     explicit HeldPitch(HeldPitchSettings settings = {}) : m_Settings(settings) {}
 
     // One check's estimate in; the held pitch, Hz (0 for none), out.
-    float Feed(const engine::PitchEstimate& heard);
+    // `heldStands`: the held note's own partials still stand above the noise
+    // in this check's spectrum (PartialEvidence.h); a check that would count
+    // as unvoiced then keeps the note as it is instead.
+    float Feed(const engine::PitchEstimate& heard, bool heldStands = false);
+    // Whether `heard` would count as unvoiced while a note is held: the only
+    // check at which the held note's evidence is worth asking for.
+    bool WouldMiss(const engine::PitchEstimate& heard) const;
     float hz() const { return m_Held; }
     // The clarity of the latest check that agreed with the held pitch (0 for none).
     float confidence() const { return m_Held > 0 ? m_Confidence : 0.0f; }
@@ -61,6 +71,7 @@ public:
 private:
     bool IsHarmonicOfHeld(float hz) const;
     bool ContinuesHeld(float hz) const;
+    bool CountsUnvoiced(const engine::PitchEstimate& heard) const;
 
     HeldPitchSettings m_Settings;
     float m_Held = 0;

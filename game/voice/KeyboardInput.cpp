@@ -65,7 +65,7 @@ void KeyboardInput::Start() {
     // Planned now when listening precisely, so that no block waits for FFTW's
     // planner; classic listening never needs it (planning costs a headless
     // race ~5 ms), and a switch to precise plans once, at its first block.
-    if (listeningMode() == ListeningMode::Precise) m_Detector.Prepare(2 * binSize, samplerate);
+    if (listeningMode() == ListeningMode::Precise) m_PreciseCheck.Prepare(2 * binSize, samplerate);
     m_NextCloseCheck = time().timeAsDouble() + k_FirstDelay;
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source) m_Source = &gameObject().AddComponent<engine::AudioSource>();

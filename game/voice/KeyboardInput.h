@@ -35,7 +35,7 @@
 #include "game/kart/IInput.h"
 #include "game/kart/PressLatch.h"
 #include "game/voice/DriveRule.h"
-#include "game/voice/HeldPitch.h"
+#include "game/voice/PreciseCheck.h"
 #include "game/voice/Listening.h"
 #include "game/voice/NoteDrills.h"
 #include "game/voice/NoteInput.h"
@@ -165,7 +165,7 @@ public:
     // (precise). Not owned; nothing is written when unlinked.
     engine::Text* tunerreadout = nullptr;
     // Read-outs of the precise analysis (0 while classic, or unvoiced): the
-    // pitch held from the frequent checks (HeldPitch.h), not any one check.
+    // pitch held from the frequent checks (PreciseCheck.h), not any one check.
     float heardPitchValue = 0;  // Hz, the fundamental
     float heardConfidence = 0;  // 0..1
     // The sounding notes (1 C .. 12 B) of the sets the drills selected last, 0 for none:
@@ -224,7 +224,7 @@ public:
     // Reads the audio source's latest samples and spectrum into the read-outs.
     void AnalyzeSound();
     // One check of precise listening, as every frame runs it in precise mode:
-    // hear the fundamental, hold it (HeldPitch.h), drive, show the read-out.
+    // hear the fundamental, hold it (PreciseCheck.h), drive, show the read-out.
     void CheckClosely();
 
     // The note drills, each on its own timer; each works only on its level.
@@ -307,9 +307,8 @@ private:
     std::vector<float> spectrum;
     std::vector<float> m_Samples;
     int samplerate = 0;
-    engine::PitchDetector m_Detector{PreciseDetectorSettings()};
-    std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the detector
-    HeldPitch m_HeldPitch;
+    std::vector<float> m_PitchBlock;  // the latest 2 x binSize samples, for the precise check
+    PreciseCheck m_PreciseCheck;
     double m_NextCloseCheck = 0;  // game time of the next precise check
     float m_ShownPitch = 0;       // Hz, what the precise read-out shows, gliding after the held pitch
     int m_ShownReadout = -1;      // note, octave and cents last written to tunerreadout (-1: none yet)

@@ -5,7 +5,7 @@
 // A player feels the kart is not theirs when it answers more than about
 // 0.1 s after the note, so precise listening checks at every frame (at most
 // every 10 ms of game time) over the latest window and drives at once from
-// the pitch those checks agree on (HeldPitch.h). The tuner grades and reads
+// the pitch those checks agree on (PreciseCheck.h). The tuner grades and reads
 // out that same pitch at the classic 0.2 s pace, which keeps its log line
 // and marker readable. The drive rule (DriveRule.h) is the classic one.
 #include <algorithm>
@@ -46,7 +46,7 @@ void KeyboardInput::ListenClosely() {
     // not take the drive back between two of their steps.
     if (listeningMode() != ListeningMode::Precise || noteInputMode() != NoteInputMode::Microphone) {
         // Back to the precise voice, the first checks start from nothing held.
-        m_HeldPitch.Reset();
+        m_PreciseCheck.Reset();
         m_ShownPitch = 0;
         m_ShownReadout = k_NothingShown;
         return;
@@ -86,11 +86,8 @@ void KeyboardInput::HearFundamental() {
         std::fill(m_PitchBlock.begin(), m_PitchBlock.end(), 0.0f);
     }
     const int rate = samplerate > 0 ? samplerate : 48000;
-    engine::PitchEstimate heard = m_Detector.Detect(m_PitchBlock, rate);
-    // The newest 10 ms fallen silent: the note is over, whatever the older samples say.
-    if (FadedAtEnd(m_PitchBlock, static_cast<std::size_t>(rate / 100))) heard = {};
-    heardPitchValue = m_HeldPitch.Feed(heard);
-    heardConfidence = m_HeldPitch.confidence();
+    heardPitchValue = m_PreciseCheck.Check(m_PitchBlock, rate);
+    heardConfidence = m_PreciseCheck.held().confidence();
 }
 
 NoteMatch KeyboardInput::MatchHeardPitch() const {

@@ -79,6 +79,49 @@ TEST(HeldPitch, HoldsWhatTheChecksAgreeOn) {
     }
 }
 
+TEST(HeldPitch, TheHeldNotesEvidenceKeepsItButNeverStartsOrMovesOne) {
+    struct Check {
+        engine::PitchEstimate heard;
+        bool stands;
+    };
+    struct EvidenceCase {
+        std::string name;
+        std::vector<Check> checks;
+        std::vector<float> held;
+    };
+    const std::vector<EvidenceCase> cases = {
+        {"unvoiced checks with the note standing keep it",
+         {{Heard(440), false}, {Heard(440), false}, {kUnvoiced, true}, {kUnvoiced, true}, {kUnvoiced, true}},
+         {0, 440, 440, 440, 440}},
+        {"once it stands no more, two checks let it go",
+         {{Heard(440), false}, {Heard(440), false}, {kUnvoiced, true}, {kUnvoiced, false}, {kUnvoiced, false}},
+         {0, 440, 440, 440, 0}},
+        {"a faint other pitch keeps the held note, never takes its place",
+         {{Heard(440), false}, {Heard(440), false}, {Faint(494), true}, {Faint(494), true}, {Faint(494), true}},
+         {0, 440, 440, 440, 440}},
+        {"nothing held: the evidence starts nothing",
+         {{kUnvoiced, true}, {Faint(440), true}, {Faint(440), true}},
+         {0, 0, 0}},
+        {"a clear new note still takes over after two checks",
+         {{Heard(440), false}, {Heard(440), false}, {Heard(494), true}, {Heard(495), true}},
+         {0, 440, 440, 495}},
+    };
+    for (const EvidenceCase& c : cases) {
+        HeldPitch held;
+        std::vector<float> got;
+        for (const Check& check : c.checks) got.push_back(held.Feed(check.heard, check.stands));
+        EXPECT_EQ(got, c.held) << c.name;
+    }
+    HeldPitch held;
+    EXPECT_FALSE(held.WouldMiss(kUnvoiced)) << "nothing held, nothing to miss";
+    held.Feed(Heard(440));
+    held.Feed(Heard(440));
+    EXPECT_TRUE(held.WouldMiss(kUnvoiced));
+    EXPECT_TRUE(held.WouldMiss(Faint(494)));
+    EXPECT_FALSE(held.WouldMiss(Faint(441))) << "the held note's own fading";
+    EXPECT_FALSE(held.WouldMiss(Heard(494))) << "a clear other note is no miss";
+}
+
 TEST(HeldPitch, ConfidenceIsThatOfTheHeldReadingAndResetForgets) {
     HeldPitch held;
     held.Feed(Heard(440, 0.95f));
