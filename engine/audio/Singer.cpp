@@ -136,41 +136,79 @@ void SynthSinger::GenerateLocked(std::span<float> out, int sampleRate) {
     auto targetOf = [&](const SungNote& n) { return soundingOf(n) ? std::clamp(n.amplitude, 0.0f, 1.0f) : 0.0f; };
     bool sounding = soundingOf(note);
     float targetAmp = targetOf(note);
-    for (float& o : out) {
-        if (sequencing) {
-            m_Sample = sampleIndex;
-            note = CurrentNote(sampleRate);
-            sounding = soundingOf(note);
-            targetAmp = targetOf(note);
-        }
-        if (sounding && note.frequency != frequency) {
-            frequency = note.frequency;
-            countdown = 0;
-        }
-        if (envelope < targetAmp)
-            envelope = std::min(targetAmp, envelope + glide);
-        else
-            envelope = std::max(targetAmp, envelope - glide);
-
-        double sample = 0;
-        if (envelope > 0 && frequency > 0) {
-            if (countdown <= 0) {
-                double f = frequency;
-                if (vibratoCents != 0) f *= std::exp2(vibratoCents * std::sin(vibratoPhase) / 1200.0);
-                const double step = kTwoPi * f / sampleRate;
-                stepCos = std::cos(step);
-                stepSin = std::sin(step);
-                // Keeps the turning phasor on the unit circle against rounding.
-                const double length = std::sqrt(phaseCos * phaseCos + phaseSin * phaseSin);
-                phaseCos /= length;
-                phaseSin /= length;
-                countdown = kControlSamples;
+    // Two passes over runs of samples: first everything that carries from one
+    // sample to the next (the note, the envelope, the turning phasor, the
+    // breath's filter), then each sample's harmonics and mix, which depend on
+    // nothing but that sample's own values and so overlap freely. Each sample
+    // is still made by the same operations in the same order.
+    constexpr std::size_t kRun = 256;
+    double runCos[kRun], runSin[kRun];  // the phasor at each sample, 0 where the voice is silent
+    float runEnvelope[kRun], runBreath[kRun];
+    for (std::size_t first = 0; first < out.size(); first += kRun) {
+        const std::size_t count = std::min(kRun, out.size() - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (sequencing) {
+                m_Sample = sampleIndex;
+                note = CurrentNote(sampleRate);
+                sounding = soundingOf(note);
+                targetAmp = targetOf(note);
             }
-            --countdown;
+            if (sounding && note.frequency != frequency) {
+                frequency = note.frequency;
+                countdown = 0;
+            }
+            if (envelope < targetAmp)
+                envelope = std::min(targetAmp, envelope + glide);
+            else
+                envelope = std::max(targetAmp, envelope - glide);
+            runEnvelope[i] = envelope;
+
+            // With the phasor at 0 the harmonics below sum to exactly 0: a silent sample.
+            runCos[i] = 0;
+            runSin[i] = 0;
+            if (envelope > 0 && frequency > 0) {
+                if (countdown <= 0) {
+                    double f = frequency;
+                    if (vibratoCents != 0) f *= std::exp2(vibratoCents * std::sin(vibratoPhase) / 1200.0);
+                    const double step = kTwoPi * f / sampleRate;
+                    stepCos = std::cos(step);
+                    stepSin = std::sin(step);
+                    // Keeps the turning phasor on the unit circle against rounding.
+                    const double length = std::sqrt(phaseCos * phaseCos + phaseSin * phaseSin);
+                    phaseCos /= length;
+                    phaseSin /= length;
+                    countdown = kControlSamples;
+                }
+                --countdown;
+                runCos[i] = phaseCos;
+                runSin[i] = phaseSin;
+                const double c = phaseCos * stepCos - phaseSin * stepSin;
+                phaseSin = phaseSin * stepCos + phaseCos * stepSin;
+                phaseCos = c;
+            }
+            if (vibrato) {
+                vibratoPhase += vibratoStep;
+                if (vibratoPhase >= kTwoPi) vibratoPhase -= kTwoPi;
+            }
+            if (breath > 0) {
+                // xorshift64: cheap, and the same seed gives the same breath.
+                noise ^= noise << 13;
+                noise ^= noise >> 7;
+                noise ^= noise << 17;
+                // The top 24 bits, exactly a float; by way of a signed integer, the cheaper conversion.
+                const float white =
+                    static_cast<float>(static_cast<std::int64_t>(noise >> 40)) / static_cast<float>(1 << 23) - 1.0f;
+                noiseLowpass += 0.3f * (white - noiseLowpass);
+                runBreath[i] = noiseLowpass;
+            }
+            ++sampleIndex;
+        }
+        float* o = out.data() + first;
+        for (std::size_t i = 0; i < count; ++i) {
             // sin(k x) for k = 1, 2, ... by the recurrence s(k+1) = 2 cos(x) s(k) - s(k-1).
-            const double twoCos = 2.0 * phaseCos;
+            const double twoCos = 2.0 * runCos[i];
             double previous = 0;
-            double current = phaseSin;
+            double current = runSin[i];
             double wave = 0;
 #pragma GCC unroll 8
             for (std::size_t k = 0; k < harmonics; ++k) {
@@ -179,26 +217,10 @@ void SynthSinger::GenerateLocked(std::span<float> out, int sampleRate) {
                 previous = current;
                 current = next;
             }
-            sample = envelope * wave / harmonicSum;
-            const double c = phaseCos * stepCos - phaseSin * stepSin;
-            phaseSin = phaseSin * stepCos + phaseCos * stepSin;
-            phaseCos = c;
+            double sample = runEnvelope[i] * wave / harmonicSum;
+            if (breath > 0) sample += static_cast<double>(breath) * runEnvelope[i] * runBreath[i];
+            o[i] = static_cast<float>(std::clamp(sample, -1.0, 1.0));
         }
-        if (vibrato) {
-            vibratoPhase += vibratoStep;
-            if (vibratoPhase >= kTwoPi) vibratoPhase -= kTwoPi;
-        }
-        if (breath > 0) {
-            // xorshift64: cheap, and the same seed gives the same breath.
-            noise ^= noise << 13;
-            noise ^= noise >> 7;
-            noise ^= noise << 17;
-            const float white = static_cast<float>(noise >> 40) / static_cast<float>(1 << 23) - 1.0f;
-            noiseLowpass += 0.3f * (white - noiseLowpass);
-            sample += static_cast<double>(breath) * envelope * noiseLowpass;
-        }
-        o = static_cast<float>(std::clamp(sample, -1.0, 1.0));
-        ++sampleIndex;
     }
     m_PhaseCos = phaseCos;
     m_PhaseSin = phaseSin;
