@@ -3,6 +3,9 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <mutex>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace app::scoreboard {
 namespace {
@@ -45,8 +48,57 @@ constexpr std::pair<const char*, const char*> kStatements[] = {
      "ORDER BY s.score DESC, s.reached, s.name LIMIT $2"},
 };
 
+// libpq, opened by the first store (see engine/platform/SharedLibrary.h): its
+// functions as the header declares them.
+struct PqApi {
+    decltype(&PQerrorMessage) errorMessage;
+    decltype(&PQclear) clear;
+    decltype(&PQfinish) finish;
+    decltype(&PQconnectdbParams) connectdbParams;
+    decltype(&PQstatus) status;
+    decltype(&PQsetNoticeProcessor) setNoticeProcessor;
+    decltype(&PQexecPrepared) execPrepared;
+    decltype(&PQexec) exec;
+    decltype(&PQresultStatus) resultStatus;
+    decltype(&PQprepare) prepare;
+    decltype(&PQntuples) ntuples;
+    decltype(&PQgetvalue) getvalue;
+    decltype(&PQgetisnull) getisnull;
+    decltype(&PQgetlength) getlength;
+};
+
+// Once for the process; nullptr, with the reason in `error`, when libpq is not
+// there or lacks a function.
+const PqApi* LoadPq(std::string& error) {
+    static engine::SharedLibrary library({"libpq.so.5"});
+    static PqApi api{};
+    static const bool loaded = [] {
+        if (!library.Open()) return false;
+        api.errorMessage = library.Symbol<decltype(api.errorMessage)>("PQerrorMessage");
+        api.clear = library.Symbol<decltype(api.clear)>("PQclear");
+        api.finish = library.Symbol<decltype(api.finish)>("PQfinish");
+        api.connectdbParams = library.Symbol<decltype(api.connectdbParams)>("PQconnectdbParams");
+        api.status = library.Symbol<decltype(api.status)>("PQstatus");
+        api.setNoticeProcessor = library.Symbol<decltype(api.setNoticeProcessor)>("PQsetNoticeProcessor");
+        api.execPrepared = library.Symbol<decltype(api.execPrepared)>("PQexecPrepared");
+        api.exec = library.Symbol<decltype(api.exec)>("PQexec");
+        api.resultStatus = library.Symbol<decltype(api.resultStatus)>("PQresultStatus");
+        api.prepare = library.Symbol<decltype(api.prepare)>("PQprepare");
+        api.ntuples = library.Symbol<decltype(api.ntuples)>("PQntuples");
+        api.getvalue = library.Symbol<decltype(api.getvalue)>("PQgetvalue");
+        api.getisnull = library.Symbol<decltype(api.getisnull)>("PQgetisnull");
+        api.getlength = library.Symbol<decltype(api.getlength)>("PQgetlength");
+        return api.errorMessage && api.clear && api.finish && api.connectdbParams && api.status && api.setNoticeProcessor && api.execPrepared && api.exec && api.resultStatus && api.prepare && api.ntuples && api.getvalue && api.getisnull && api.getlength;
+    }();
+    if (!loaded) error = "PostgreSQL needs libpq: " + library.error();
+    return loaded ? &api : nullptr;
+}
+
+// Set by the first store that loads libpq; connections exist only after that.
+const PqApi* pq = nullptr;
+
 std::string Message(pg_conn* conn) {
-    std::string text = conn ? PQerrorMessage(conn) : "out of memory";
+    std::string text = conn ? pq->errorMessage(conn) : "out of memory";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
@@ -65,9 +117,16 @@ struct PostgresStore::Params {
     int Count() const { return static_cast<int>(values.size()); }
 };
 
-void PostgresStore::ResultDeleter::operator()(pg_result* r) const { PQclear(r); }
+void PostgresStore::ResultDeleter::operator()(pg_result* r) const { pq->clear(r); }
 
 engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::string& address, int connections) {
+    {
+        static std::mutex loading;
+        std::lock_guard lock(loading);
+        std::string why;
+        if (!pq) pq = LoadPq(why);
+        if (!pq) return engine::Error{why};
+    }
     std::unique_ptr<PostgresStore> store(new PostgresStore(address, std::max(1, connections)));
     auto first = store->Connect();
     if (!first) return engine::Error{first.error()};
@@ -76,7 +135,7 @@ engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::st
 }
 
 PostgresStore::~PostgresStore() {
-    for (pg_conn* c : m_Idle) PQfinish(c);
+    for (pg_conn* c : m_Idle) pq->finish(c);
 }
 
 engine::Result<pg_conn*> PostgresStore::Connect() {
@@ -86,25 +145,25 @@ engine::Result<pg_conn*> PostgresStore::Connect() {
     const char* keys[] = {"connect_timeout", "tcp_user_timeout", "keepalives_idle", "application_name",
                           "client_encoding", "dbname", nullptr};
     const char* values[] = {"10", "10000", "30", "notekart scoreboard", "UTF8", m_Address.c_str(), nullptr};
-    pg_conn* conn = PQconnectdbParams(keys, values, 1);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    pg_conn* conn = pq->connectdbParams(keys, values, 1);
+    if (!conn || pq->status(conn) != CONNECTION_OK) {
         std::string why = "cannot reach the database: " + Message(conn);
-        PQfinish(conn);
+        pq->finish(conn);
         return engine::Error{why};
     }
     // "relation already exists, skipping" on every start is no news.
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-    std::unique_ptr<pg_result, ResultDeleter> setup(PQexec(conn, kSchema));
-    if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
+    pq->setNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    std::unique_ptr<pg_result, ResultDeleter> setup(pq->exec(conn, kSchema));
+    if (pq->resultStatus(setup.get()) != PGRES_COMMAND_OK) {
         std::string why = "the database is not a scoreboard database: " + Message(conn);
-        PQfinish(conn);
+        pq->finish(conn);
         return engine::Error{why};
     }
     for (auto [name, sql] : kStatements) {
-        std::unique_ptr<pg_result, ResultDeleter> prepared(PQprepare(conn, name, sql, 0, nullptr));
-        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        std::unique_ptr<pg_result, ResultDeleter> prepared(pq->prepare(conn, name, sql, 0, nullptr));
+        if (pq->resultStatus(prepared.get()) != PGRES_COMMAND_OK) {
             std::string why = "the database is not a scoreboard database: " + Message(conn);
-            PQfinish(conn);
+            pq->finish(conn);
             return engine::Error{why};
         }
     }
@@ -122,7 +181,7 @@ engine::Result<pg_conn*> PostgresStore::Borrow(bool fresh) {
         }
         if (m_Open >= m_Max) {
             // A new one is wanted and the pool is full: an idle one makes room.
-            PQfinish(m_Idle.back());
+            pq->finish(m_Idle.back());
             m_Idle.pop_back();
             --m_Open;
         }
@@ -144,7 +203,7 @@ void PostgresStore::Return(pg_conn* conn) {
 }
 
 void PostgresStore::Discard(pg_conn* conn) {
-    PQfinish(conn);
+    pq->finish(conn);
     std::lock_guard lock(m_Mutex);
     --m_Open;
     m_Freed.notify_one();
@@ -167,15 +226,15 @@ engine::Result<PostgresStore::ResultPtr> PostgresStore::Run(const char* statemen
             why = conn.error();
             continue;
         }
-        ResultPtr result(PQexecPrepared(*conn, statement, params.Count(), values.data(), lengths.data(),
+        ResultPtr result(pq->execPrepared(*conn, statement, params.Count(), values.data(), lengths.data(),
                                         params.binary.data(), 0));
-        const ExecStatusType status = PQresultStatus(result.get());
+        const ExecStatusType status = pq->resultStatus(result.get());
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
             Return(*conn);
             return result;
         }
         why = Message(*conn);
-        if (PQstatus(*conn) == CONNECTION_OK) {
+        if (pq->status(*conn) == CONNECTION_OK) {
             Return(*conn);
             break;  // the statement itself failed: another connection would not help
         }
@@ -195,20 +254,20 @@ engine::Result<BoardCodes> PostgresStore::CreateBoard() {
 engine::Result<bool> PostgresStore::Add(const std::string& writeCode, const std::string& name, std::int32_t score) {
     auto done = Run("add", {{WriteCodeHash(writeCode), name, std::to_string(score)}, {1, 0, 0}});
     if (!done) return engine::Error{"cannot store the score: " + done.error()};
-    return PQntuples(done->get()) == 1 && std::string(PQgetvalue(done->get(), 0, 0)) != "0";
+    return pq->ntuples(done->get()) == 1 && std::string(pq->getvalue(done->get(), 0, 0)) != "0";
 }
 
 engine::Result<std::optional<std::vector<ScoreEntry>>> PostgresStore::List(const std::string& readCode) {
     auto done = Run("list", {{readCode, std::to_string(kListLimit)}, {0, 0}});
     if (!done) return engine::Error{"cannot read the board: " + done.error()};
     pg_result* rows = done->get();
-    const int n = PQntuples(rows);
+    const int n = pq->ntuples(rows);
     if (n == 0) return std::optional<std::vector<ScoreEntry>>();
     std::vector<ScoreEntry> entries;
     for (int i = 0; i < n; ++i) {
-        if (PQgetisnull(rows, i, 0)) continue;
-        entries.push_back({std::string(PQgetvalue(rows, i, 0), static_cast<std::size_t>(PQgetlength(rows, i, 0))),
-                           static_cast<std::int32_t>(std::stol(PQgetvalue(rows, i, 1)))});
+        if (pq->getisnull(rows, i, 0)) continue;
+        entries.push_back({std::string(pq->getvalue(rows, i, 0), static_cast<std::size_t>(pq->getlength(rows, i, 0))),
+                           static_cast<std::int32_t>(std::stol(pq->getvalue(rows, i, 1)))});
     }
     return std::optional<std::vector<ScoreEntry>>(std::move(entries));
 }
