@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -203,24 +205,38 @@ void SynthSinger::GenerateLocked(std::span<float> out, int sampleRate) {
             }
             ++sampleIndex;
         }
-        float* o = out.data() + first;
-        for (std::size_t i = 0; i < count; ++i) {
-            // sin(k x) for k = 1, 2, ... by the recurrence s(k+1) = 2 cos(x) s(k) - s(k-1).
-            const double twoCos = 2.0 * runCos[i];
-            double previous = 0;
-            double current = runSin[i];
-            double wave = 0;
-#pragma GCC unroll 8
-            for (std::size_t k = 0; k < harmonics; ++k) {
-                wave += weights[k] * current;
-                const double next = twoCos * current - previous;
-                previous = current;
-                current = next;
+        // Without a branch inside, so that the compiler may make two samples at once.
+        auto mix = [&](auto withBreath) {
+            float* o = out.data() + first;
+            for (std::size_t i = 0; i < count; ++i) {
+                // sin(k x) for k = 1, 2, ... by the recurrence s(k+1) = 2 cos(x) s(k) - s(k-1).
+                const double twoCos = 2.0 * runCos[i];
+                double previous = 0;
+                double current = runSin[i];
+                double wave = 0;
+                auto harmonic = [&](std::size_t k) {
+                    wave += weights[k] * current;
+                    const double next = twoCos * current - previous;
+                    previous = current;
+                    current = next;
+                };
+                if constexpr (kHarmonics > 0)  // laid out straight, as a loop would keep the compiler from pairing samples
+                    [&]<std::size_t... k>(std::index_sequence<k...>) { (harmonic(k), ...); }(
+                        std::make_index_sequence<kHarmonics>{});
+                else
+                    for (std::size_t k = 0; k < harmonics; ++k) harmonic(k);
+                double sample = runEnvelope[i] * wave / harmonicSum;
+                if constexpr (decltype(withBreath)::value)
+                    sample += static_cast<double>(breath) * runEnvelope[i] * runBreath[i];
+                // std::clamp(sample, -1, 1), by value, which the compiler can do two at a time.
+                const double above = sample < -1.0 ? -1.0 : sample;
+                o[i] = static_cast<float>(1.0 < above ? 1.0 : above);
             }
-            double sample = runEnvelope[i] * wave / harmonicSum;
-            if (breath > 0) sample += static_cast<double>(breath) * runEnvelope[i] * runBreath[i];
-            o[i] = static_cast<float>(std::clamp(sample, -1.0, 1.0));
-        }
+        };
+        if (breath > 0)
+            mix(std::true_type{});
+        else
+            mix(std::false_type{});
     }
     m_PhaseCos = phaseCos;
     m_PhaseSin = phaseSin;
