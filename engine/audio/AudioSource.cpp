@@ -108,6 +108,16 @@ void AudioSource::Detach() {
 void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, int frames, int channels, int rate,
                                bool speakersHeard) {
     const bool makeSound = speakersHeard || !m_SpeakersOnly;
+    if (makeSound && !speakersHeard && m_Filters.empty() && m_Volume == 1.0f && (!m_Clip || m_Clip->channels() == 1)) {
+        // Nobody hears it and nothing changes it (a microphone's source in a
+        // headless race): every channel's history is the clip itself, made
+        // once, one channel wide.
+        std::span<float> mono = scratch.first(static_cast<std::size_t>(frames));
+        const int played = m_Playing && m_Clip ? PlayClipLocked(mono, frames, 1, rate) : 0;
+        std::fill(mono.begin() + played, mono.end(), 0.0f);
+        KeepInHistoryLocked(mono, 1, std::min(channels, 2));
+        return;
+    }
     int made = 0;  // frames of scratch written from the clip
     if (m_Playing && m_Clip) made = PlayClipLocked(makeSound ? scratch : std::span<float>{}, frames, channels, rate);
     if (!makeSound) return;
@@ -117,24 +127,32 @@ void AudioSource::RenderLocked(std::span<float> mix, std::span<float> scratch, i
     if (m_Volume != 1.0f)
         for (float& s : scratch) s *= m_Volume;
 
-    // Into the history in runs up to its end, channel by channel.
-    const int kept = std::min(channels, 2);
+    KeepInHistoryLocked(scratch, channels, std::min(channels, 2));
+
+    const float gain = m_Mixer ? m_Mixer->gain() : 1.0f;
+    if (gain != 0.0f && speakersHeard)
+        for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += scratch[i] * gain;
+}
+
+void AudioSource::KeepInHistoryLocked(std::span<const float> interleaved, int channels, int kept) {
+    const auto frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
+    // In runs up to the history's end; a one-channel block goes to every kept channel.
     for (int f = 0; f < frames;) {
         const int run = std::min(frames - f, kHistoryFrames - static_cast<int>(m_HistoryWrite));
         for (int c = 0; c < kept; ++c) {
             float* to = m_History[c].data() + m_HistoryWrite;
-            const float* from = scratch.data() + static_cast<std::size_t>(f) * channels + c;
-            for (int i = 0; i < run; ++i) to[i] = from[static_cast<std::size_t>(i) * channels];
+            const int from = channels == 1 ? 0 : c;
+            const float* in = interleaved.data() + static_cast<std::size_t>(f) * channels + from;
+            if (channels == 1)
+                std::copy_n(in, run, to);
+            else
+                for (int i = 0; i < run; ++i) to[i] = in[static_cast<std::size_t>(i) * channels];
         }
         f += run;
         m_HistoryWrite += static_cast<std::size_t>(run);
         if (m_HistoryWrite == static_cast<std::size_t>(kHistoryFrames)) m_HistoryWrite = 0;
     }
     m_HistoryCount = std::min<std::size_t>(m_HistoryCount + static_cast<std::size_t>(frames), kHistoryFrames);
-
-    const float gain = m_Mixer ? m_Mixer->gain() : 1.0f;
-    if (gain != 0.0f && speakersHeard)
-        for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += scratch[i] * gain;
 }
 
 int AudioSource::PlayClipLocked(std::span<float> out, int frames, int channels, int rate) {

@@ -100,6 +100,9 @@ private:
     // `out` (frames x channels) unless it is empty; the frames written, which
     // are fewer when the clip stops.
     int PlayClipLocked(std::span<float> out, int frames, int channels, int rate);
+    // Appends the block (frames x channels, interleaved) to the history of
+    // its first `kept` channels; a one-channel block goes to each of them.
+    void KeepInHistoryLocked(std::span<const float> interleaved, int channels, int kept);
 
     AudioSystem* m_System = nullptr;
     std::shared_ptr<AudioClip> m_Clip;

@@ -231,6 +231,46 @@ TEST_F(AudioTest, UnheardSpeakersSkipOnlyWhatNothingReadsBack) {
     EXPECT_EQ(heard, reported) << "heard again, the speakers get the source";
 }
 
+// What a source reports back does not depend on whether the speakers are
+// heard (unheard, a plain one-channel source goes straight into its history):
+// every channel, a clip that loops or ends within a block, a stereo clip, a
+// source at half volume.
+TEST_F(AudioTest, ASourceReportsTheSameOnEveryChannelWhetherOrNotTheSpeakersAreHeard) {
+    struct Case {
+        const char* name;
+        int clipChannels;
+        bool loop;
+        float volume;
+    };
+    for (const Case& c : {Case{"mono, looping", 1, true, 1.0f}, Case{"mono, ending", 1, false, 1.0f},
+                          Case{"stereo, looping", 2, true, 1.0f}, Case{"mono, half volume", 1, true, 0.5f}}) {
+        auto clip = AudioClip::Create("ramp", 2900, c.clipChannels, 48000);  // ends inside the third 0.02 s block
+        for (int i = 0; i < 2900; ++i)
+            for (int ch = 0; ch < c.clipChannels; ++ch)
+                clip->SetSample(i, ch, static_cast<float>(i + 1) / 2900.0f * (ch == 0 ? 1.0f : -0.5f));
+        std::vector<float> reported[2][2];
+        for (bool heard : {true, false}) {
+            Load([this](Scene& s) { source = &s.CreateObject("Speaker").AddComponent<AudioSource>(); });
+            audio->SetSpeakersHeard(heard);
+            source->SetClip(clip);
+            source->SetLoop(c.loop);
+            source->SetVolume(c.volume);
+            source->Play();
+            Step(5, 0.02);
+            for (int ch = 0; ch < 2; ++ch) {
+                reported[heard][ch].resize(4096);
+                EXPECT_TRUE(source->GetOutputData(reported[heard][ch], ch)) << c.name;
+            }
+        }
+        audio->SetSpeakersHeard(true);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(reported[false][ch], reported[true][ch]) << c.name << ", channel " << ch;
+        if (!c.loop) {
+            EXPECT_EQ(reported[false][0].back(), 0.0f) << c.name << ": silence after the clip's end";
+        }
+    }
+}
+
 TEST_F(AudioTest, AClipPlaysOnceOrLoopsAndStopsAtItsEnd) {
     auto clip = AudioClip::Create("ramp", 4800, 1, 48000);  // 0.1 s
     for (int i = 0; i < 4800; ++i) clip->SetSample(i, 0, static_cast<float>(i) / 4800.0f);
