@@ -34,16 +34,18 @@ public:
     // One channel of `count` frames from `frame` on, without wrapping (the
     // run must lie inside the clip): the microphone's writes and a source's
     // reads go in runs, the data's address worked out once.
+    // (The compiler reloads members around every atomic access: what the
+    // loops need is read into locals first.)
     void WriteChannel(int frame, int channel, const float* samples, int count) {
-        std::atomic<float>* to = m_Data.get() + static_cast<std::size_t>(frame) * m_Channels + channel;
-        for (int i = 0; i < count; ++i) to[static_cast<std::size_t>(i) * m_Channels].store(samples[i], std::memory_order_relaxed);
+        const auto step = static_cast<std::size_t>(m_Channels);
+        std::atomic<float>* to = m_Data.get() + static_cast<std::size_t>(frame) * step + channel;
+        for (int i = 0; i < count; ++i, to += step) to->store(samples[i], std::memory_order_relaxed);
     }
     // Into out[0], out[stride], ... .
     void ReadChannel(int frame, int channel, float* out, std::size_t stride, int count) const {
-        const std::atomic<float>* from = m_Data.get() + static_cast<std::size_t>(frame) * m_Channels + channel;
-        for (int i = 0; i < count; ++i)
-            out[static_cast<std::size_t>(i) * stride] =
-                from[static_cast<std::size_t>(i) * m_Channels].load(std::memory_order_relaxed);
+        const auto step = static_cast<std::size_t>(m_Channels);
+        const std::atomic<float>* from = m_Data.get() + static_cast<std::size_t>(frame) * step + channel;
+        for (int i = 0; i < count; ++i, from += step, out += stride) *out = from->load(std::memory_order_relaxed);
     }
     // Interleaved frames from offsetFrame on, wrapping at the end of the clip.
     void GetData(std::span<float> interleaved, int offsetFrame) const;
