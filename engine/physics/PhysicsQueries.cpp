@@ -344,7 +344,30 @@ int PhysicsWorld::RaycastAll(const Ray& ray, std::span<RaycastHit> hits, float m
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * len);
     RayCallback cb({mask, triggers}, from, to, dir, len, m_Impl->candidates);
     m_Impl->candidates.clear();
-    m_Impl->world.rayTest(from, to, cb);
+    // What btCollisionWorld::rayTest does, with the broadphase asked for the
+    // objects under the ray's box rather than by its slab test of every node:
+    // the same order of objects (both walks go down the same tree the same
+    // way), a few more of them, each then tested exactly as Bullet would; an
+    // object whose box the ray misses cannot be hit.
+    struct Objects : btBroadphaseAabbCallback {
+        btTransform fromPose, toPose;
+        RayCallback& result;
+        Objects(const btVector3& a, const btVector3& b, RayCallback& r)
+            : fromPose(btMatrix3x3::getIdentity(), a), toPose(btMatrix3x3::getIdentity(), b), result(r) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result.m_closestHitFraction == btScalar(0)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result.needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), result);
+            return true;
+        }
+    };
+    Objects objects(from, to, cb);
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    m_Impl->world.getBroadphase()->aabbTest(low, high, objects);
     return m_Impl->Pick(hits, WriteHit{});
 }
 
