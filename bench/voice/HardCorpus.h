@@ -17,21 +17,14 @@
 #include <vector>
 
 #include "engine/audio/Singer.h"
+#include "tests/support/WhiteNoise.h"
 
 namespace hard_corpus {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// xorshift64 in [-1, 1): the same seed, the same corpus.
-struct Noise {
-    std::uint64_t state;
-    float Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<float>(state >> 40) / static_cast<float>(1 << 23) - 1.0f;
-    }
-};
+// The same seed, the same corpus.
+using Noise = testing_support::WhiteNoise;
 
 inline std::vector<float> Sung(const engine::SingerVoice& voice, double hz, std::size_t n, int rate,
                                std::uint64_t seed) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/PitchCorpus.h"
+#include "tests/support/WhiteNoise.h"
 
 using engine::PitchDetector;
 
@@ -101,13 +102,8 @@ TEST(PitchDetector, SilenceAndNoiseAreUnvoiced) {
     std::vector<float> block(kBlock, 0.0f);
     EXPECT_FALSE(detector.Detect(block, kRate).voiced()) << "silence";
 
-    std::uint64_t state = 0x1234567;
-    auto white = [&] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<float>(state >> 40) / static_cast<float>(1 << 23) - 1.0f;
-    };
+    testing_support::WhiteNoise noise{0x1234567};
+    auto white = [&] { return noise.Next(); };
     for (float level : {0.5f, 0.05f}) {
         for (float& s : block) s = level * white();
         EXPECT_FALSE(detector.Detect(block, kRate).voiced()) << "white noise " << level;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/voice/PreciseCheck.h"
+#include "tests/support/WhiteNoise.h"
 
 namespace KartGame::KartSystems {
 namespace {
@@ -18,16 +19,7 @@ constexpr int kRate = 48000;
 constexpr std::size_t kBlock = 2048;
 constexpr std::size_t kHop = 800;  // a check every 1/60 s
 
-// White noise in [-1, 1), the same for the same seed.
-struct Noise {
-    std::uint64_t state;
-    float Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<float>(state >> 40) / static_cast<float>(1 << 23) - 1.0f;
-    }
-};
+using Noise = testing_support::WhiteNoise;
 
 // A tone of three partials (1, 1/2, 1/3) at `hz`, from `amplitude` falling
 // `dbPerSecond`, for `seconds`; `noise` (amplitude of white noise) throughout.
