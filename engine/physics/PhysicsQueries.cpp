@@ -44,9 +44,10 @@ struct MeshRayHits : btTriangleRaycastCallback {
 };
 
 // How far a neighbourhood reaches around the query that gathers it: the
-// kart's four ground rays, a diamond about two units across, fall inside it
-// for several physics steps (a 3-lap race gathers 2,244 times for 250,000 rays
-// at 3 units; at 1.5 the rays took turns to push each other out, 95,648).
+// kart's four ground rays, a diamond about two units across, and its capsule
+// fall inside it for several physics steps (a 3-lap race gathers 2,247 times
+// for 406,000 mesh queries; at 1.5 units the rays took turns to push each
+// other out, 95,648 times for its 254,000 rays alone).
 constexpr btScalar kNeighbourhoodReach = 3.0f;
 
 // The leaves Bullet's walk would visit for a box are those whose whole-number
