@@ -88,7 +88,9 @@ const PqApi* LoadPq(std::string& error) {
         api.getvalue = library.Symbol<decltype(api.getvalue)>("PQgetvalue");
         api.getisnull = library.Symbol<decltype(api.getisnull)>("PQgetisnull");
         api.getlength = library.Symbol<decltype(api.getlength)>("PQgetlength");
-        return api.errorMessage && api.clear && api.finish && api.connectdbParams && api.status && api.setNoticeProcessor && api.execPrepared && api.exec && api.resultStatus && api.prepare && api.ntuples && api.getvalue && api.getisnull && api.getlength;
+        return api.errorMessage && api.clear && api.finish && api.connectdbParams && api.status &&
+               api.setNoticeProcessor && api.execPrepared && api.exec && api.resultStatus && api.prepare &&
+               api.ntuples && api.getvalue && api.getisnull && api.getlength;
     }();
     if (!loaded) error = "PostgreSQL needs libpq: " + library.error();
     return loaded ? &api : nullptr;

@@ -220,7 +220,9 @@ void SynthSinger::GenerateLocked(std::span<float> out, int sampleRate) {
                     previous = current;
                     current = next;
                 };
-                if constexpr (kHarmonics > 0)  // laid out straight, as a loop would keep the compiler from pairing samples
+                // Laid out straight for a known count: a loop here kept the
+                // compiler from overlapping one sample's work with the next's.
+                if constexpr (kHarmonics > 0)
                     [&]<std::size_t... k>(std::index_sequence<k...>) { (harmonic(k), ...); }(
                         std::make_index_sequence<kHarmonics>{});
                 else

@@ -204,7 +204,8 @@ PendingOperation<HttpReply> CurlHttpClient::Get(const std::string& url) {
     r->maxBody = m_Impl->limits.maxBodyBytes;
     PendingOperation<HttpReply> op = r->operation;
     if (!m_Impl->multi) {
-        op.Complete({r->host + ": " + (m_Impl->unavailable.empty() ? "cannot start a request" : m_Impl->unavailable), {}});
+        const std::string why = m_Impl->unavailable.empty() ? "cannot start a request" : m_Impl->unavailable;
+        op.Complete({r->host + ": " + why, {}});
         return op;
     }
     r->easy = curl->easy_init();
