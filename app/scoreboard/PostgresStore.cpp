@@ -74,23 +74,20 @@ const PqApi* LoadPq(std::string& error) {
     static PqApi api{};
     static const bool loaded = [] {
         if (!library.Open()) return false;
-        api.errorMessage = library.Symbol<decltype(api.errorMessage)>("PQerrorMessage");
-        api.clear = library.Symbol<decltype(api.clear)>("PQclear");
-        api.finish = library.Symbol<decltype(api.finish)>("PQfinish");
-        api.connectdbParams = library.Symbol<decltype(api.connectdbParams)>("PQconnectdbParams");
-        api.status = library.Symbol<decltype(api.status)>("PQstatus");
-        api.setNoticeProcessor = library.Symbol<decltype(api.setNoticeProcessor)>("PQsetNoticeProcessor");
-        api.execPrepared = library.Symbol<decltype(api.execPrepared)>("PQexecPrepared");
-        api.exec = library.Symbol<decltype(api.exec)>("PQexec");
-        api.resultStatus = library.Symbol<decltype(api.resultStatus)>("PQresultStatus");
-        api.prepare = library.Symbol<decltype(api.prepare)>("PQprepare");
-        api.ntuples = library.Symbol<decltype(api.ntuples)>("PQntuples");
-        api.getvalue = library.Symbol<decltype(api.getvalue)>("PQgetvalue");
-        api.getisnull = library.Symbol<decltype(api.getisnull)>("PQgetisnull");
-        api.getlength = library.Symbol<decltype(api.getlength)>("PQgetlength");
-        return api.errorMessage && api.clear && api.finish && api.connectdbParams && api.status &&
-               api.setNoticeProcessor && api.execPrepared && api.exec && api.resultStatus && api.prepare &&
-               api.ntuples && api.getvalue && api.getisnull && api.getlength;
+        return library.Bind("PQerrorMessage", api.errorMessage) &&
+               library.Bind("PQclear", api.clear) &&
+               library.Bind("PQfinish", api.finish) &&
+               library.Bind("PQconnectdbParams", api.connectdbParams) &&
+               library.Bind("PQstatus", api.status) &&
+               library.Bind("PQsetNoticeProcessor", api.setNoticeProcessor) &&
+               library.Bind("PQexecPrepared", api.execPrepared) &&
+               library.Bind("PQexec", api.exec) &&
+               library.Bind("PQresultStatus", api.resultStatus) &&
+               library.Bind("PQprepare", api.prepare) &&
+               library.Bind("PQntuples", api.ntuples) &&
+               library.Bind("PQgetvalue", api.getvalue) &&
+               library.Bind("PQgetisnull", api.getisnull) &&
+               library.Bind("PQgetlength", api.getlength);
     }();
     if (!loaded) error = "PostgreSQL needs libpq: " + library.error();
     return loaded ? &api : nullptr;

@@ -38,24 +38,20 @@ const CurlApi* LoadCurl(std::string& error) {
     static CurlApi api{};
     static const bool loaded = [] {
         if (!library.Open()) return false;
-        api.global_init = library.Symbol<decltype(api.global_init)>("curl_global_init");
-        api.easy_init = library.Symbol<decltype(api.easy_init)>("curl_easy_init");
-        api.easy_setopt = library.Symbol<decltype(api.easy_setopt)>("curl_easy_setopt");
-        api.easy_getinfo = library.Symbol<decltype(api.easy_getinfo)>("curl_easy_getinfo");
-        api.easy_strerror = library.Symbol<decltype(api.easy_strerror)>("curl_easy_strerror");
-        api.easy_cleanup = library.Symbol<decltype(api.easy_cleanup)>("curl_easy_cleanup");
-        api.multi_init = library.Symbol<decltype(api.multi_init)>("curl_multi_init");
-        api.multi_add_handle = library.Symbol<decltype(api.multi_add_handle)>("curl_multi_add_handle");
-        api.multi_remove_handle = library.Symbol<decltype(api.multi_remove_handle)>("curl_multi_remove_handle");
-        api.multi_perform = library.Symbol<decltype(api.multi_perform)>("curl_multi_perform");
-        api.multi_info_read = library.Symbol<decltype(api.multi_info_read)>("curl_multi_info_read");
-        api.multi_poll = library.Symbol<decltype(api.multi_poll)>("curl_multi_poll");
-        api.multi_wakeup = library.Symbol<decltype(api.multi_wakeup)>("curl_multi_wakeup");
-        api.multi_cleanup = library.Symbol<decltype(api.multi_cleanup)>("curl_multi_cleanup");
-        const bool all = api.global_init && api.easy_init && api.easy_setopt && api.easy_getinfo &&
-                         api.easy_strerror && api.easy_cleanup && api.multi_init && api.multi_add_handle &&
-                         api.multi_remove_handle && api.multi_perform && api.multi_info_read && api.multi_poll &&
-                         api.multi_wakeup && api.multi_cleanup;
+        const bool all = library.Bind("curl_global_init", api.global_init) &&
+                         library.Bind("curl_easy_init", api.easy_init) &&
+                         library.Bind("curl_easy_setopt", api.easy_setopt) &&
+                         library.Bind("curl_easy_getinfo", api.easy_getinfo) &&
+                         library.Bind("curl_easy_strerror", api.easy_strerror) &&
+                         library.Bind("curl_easy_cleanup", api.easy_cleanup) &&
+                         library.Bind("curl_multi_init", api.multi_init) &&
+                         library.Bind("curl_multi_add_handle", api.multi_add_handle) &&
+                         library.Bind("curl_multi_remove_handle", api.multi_remove_handle) &&
+                         library.Bind("curl_multi_perform", api.multi_perform) &&
+                         library.Bind("curl_multi_info_read", api.multi_info_read) &&
+                         library.Bind("curl_multi_poll", api.multi_poll) &&
+                         library.Bind("curl_multi_wakeup", api.multi_wakeup) &&
+                         library.Bind("curl_multi_cleanup", api.multi_cleanup);
         if (all) api.global_init(CURL_GLOBAL_DEFAULT);
         return all;
     }();

@@ -27,6 +27,12 @@ public:
     T Symbol(const char* name) {
         return reinterpret_cast<T>(Address(name));
     }
+    // Sets `to` to the function `name`; false when it is missing.
+    template <class T>
+    bool Bind(const char* name, T& to) {
+        to = Symbol<T>(name);
+        return to != nullptr;
+    }
 
 private:
     void* Address(const char* name);
