@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include <vector>
 
@@ -36,23 +37,44 @@ constexpr int kRate = 48000;
 constexpr float kTone = 261.63f;
 constexpr float kAmplitude = 0.3f;
 
-void BM_AnalyzeSound(benchmark::State& state) {
-    // The bare voice component warns about its missing scene links at every
-    // start, and the benchmark starts it many times: only the figures matter here.
-    engine::Log::SetStderrEnabled(false);
+// A voice component alone in a scene, listening to the singer holding a
+// voice-like C4; `configure` sets the component up before it starts. `voice`
+// is nullptr when the scene does not load.
+struct VoiceOnASinger {
     engine::Engine engine;
-    auto& audio = engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(kRate, 2));
-    auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), 5);
-    singer->Hold(kTone, kAmplitude);
-    audio.microphone().UseCaptureSource(singer);
     KartGame::KartSystems::KeyboardInput* voice = nullptr;
-    engine.RegisterScene("Bench", [&](engine::Scene& s) {
-        voice = &s.CreateObject("Kart").AddComponent<KartGame::KartSystems::KeyboardInput>();
-    });
-    if (!engine.LoadSceneNow("Bench").ok()) {
+
+    explicit VoiceOnASinger(const std::function<void(KartGame::KartSystems::KeyboardInput&)>& configure = {}) {
+        // The bare voice component warns about its missing scene links at every
+        // start, and the benchmarks start it many times: only the figures matter here.
+        engine::Log::SetStderrEnabled(false);
+        auto& audio =
+            engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(kRate, 2));
+        auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), 5);
+        singer->Hold(kTone, kAmplitude);
+        audio.microphone().UseCaptureSource(singer);
+        engine.RegisterScene("Bench", [&](engine::Scene& s) {
+            voice = &s.CreateObject("Kart").AddComponent<KartGame::KartSystems::KeyboardInput>();
+            if (configure) configure(*voice);
+        });
+        if (!engine.LoadSceneNow("Bench").ok()) voice = nullptr;
+    }
+};
+
+void CountAllocations(benchmark::State& state, long long before) {
+    const long long allocations = AllocationCount() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+
+void BM_AnalyzeSound(benchmark::State& state) {
+    VoiceOnASinger bench;
+    auto* voice = bench.voice;
+    if (!voice) {
         state.SkipWithError("scene");
         return;
     }
+    engine::Engine& engine = bench.engine;
     engine.Run(50, 0.02);  // one second of singing
     voice->AnalyzeSound();  // first call at this size: plan and buffers are made here
     const long long before = AllocationCount();
@@ -60,9 +82,7 @@ void BM_AnalyzeSound(benchmark::State& state) {
         voice->AnalyzeSound();
         benchmark::DoNotOptimize(voice->ammendedPitchValue);
     }
-    const long long allocations = AllocationCount() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    CountAllocations(state, before);
     state.counters["hz"] = voice->pitchValue;
 }
 BENCHMARK(BM_AnalyzeSound)->Unit(benchmark::kMicrosecond);
@@ -94,9 +114,7 @@ void BM_AubioYinFft(benchmark::State& state) {
         block = (block + 1) % blocks.size();
         benchmark::DoNotOptimize(out->data[0]);
     }
-    const long long allocations = AllocationCount() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    CountAllocations(state, before);
     state.counters["hz"] = out->data[0];
     del_fvec(out);
     for (fvec_t* in : blocks) del_fvec(in);
@@ -121,9 +139,7 @@ void BM_PitchDetector(benchmark::State& state) {
         block = (block + 1) % kBlocks;
         benchmark::DoNotOptimize(heard);
     }
-    const long long allocations = AllocationCount() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    CountAllocations(state, before);
     state.counters["hz"] = heard.hz;
 }
 BENCHMARK(BM_PitchDetector)->Unit(benchmark::kMicrosecond);
@@ -151,9 +167,7 @@ void BM_PartialEvidence(benchmark::State& state) {
         prominence = evidence.ProminenceDb(block, 440.0f, kRate);
         benchmark::DoNotOptimize(prominence);
     }
-    const long long allocations = AllocationCount() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    CountAllocations(state, before);
     state.counters["prominence_db"] = prominence;
 }
 BENCHMARK(BM_PartialEvidence)->Unit(benchmark::kMicrosecond);
@@ -161,35 +175,27 @@ BENCHMARK(BM_PartialEvidence)->Unit(benchmark::kMicrosecond);
 // Precise listening's check as the game runs it at every frame: the latest
 // 2 x binSize samples copied under the audio lock, the detector, the faded-end
 // test and HeldPitch (PreciseCheck), then the drive; a steady note, so the
-// evidence is not asked for (BM_PartialEvidence is what it adds when it is). "core_share_pct" is the share of one
-// core that 100 checks a second would take (the most the game makes: one per
-// frame, at most every 10 ms).
+// evidence is not asked for (BM_PartialEvidence is what it adds when it is).
+// "core_share_pct" is the share of one core that 100 checks a second would
+// take (the most the game makes: one per frame, at most every 10 ms).
 void BM_ResponsiveCheck(benchmark::State& state) {
-    engine::Log::SetStderrEnabled(false);
-    engine::Engine engine;
-    auto& audio = engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::OfflineAudioDevice>(kRate, 2));
-    auto singer = std::make_shared<engine::SynthSinger>(engine::SingerVoice::Voice(), 5);
-    singer->Hold(kTone, kAmplitude);
-    audio.microphone().UseCaptureSource(singer);
-    KartGame::KartSystems::KeyboardInput* voice = nullptr;
-    engine.RegisterScene("Bench", [&](engine::Scene& s) {
-        voice = &s.CreateObject("Kart").AddComponent<KartGame::KartSystems::KeyboardInput>();
-        voice->listening = KartGame::KartSystems::ListeningMode::Precise;
-        voice->forwardnote = 1;
+    VoiceOnASinger bench([](KartGame::KartSystems::KeyboardInput& v) {
+        v.listening = KartGame::KartSystems::ListeningMode::Precise;
+        v.forwardnote = 1;
     });
-    if (!engine.LoadSceneNow("Bench").ok()) {
+    auto* voice = bench.voice;
+    if (!voice) {
         state.SkipWithError("scene");
         return;
     }
+    engine::Engine& engine = bench.engine;
     engine.Run(200, 1.0 / 60.0);  // past the first delay: the checks run
     const long long before = AllocationCount();
     for (auto _ : state) {
         voice->CheckClosely();
         benchmark::DoNotOptimize(voice->heardPitchValue);
     }
-    const long long allocations = AllocationCount() - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    CountAllocations(state, before);
     state.counters["hz"] = voice->heardPitchValue;
     state.counters["accel"] = voice->Acceleration();
     state.counters["core_share_pct"] = benchmark::Counter(
