@@ -30,6 +30,19 @@ NoteShowing Shown(std::string written, std::optional<double> found, double at = 
     return n;
 }
 
+// Opens the store at `file` as a game does and keeps one race in it with one
+// C4 found after 0.7 s.
+testing::AssertionResult KeepOneNote(const std::filesystem::path& file, double startedUnix = 1000) {
+    auto store = NoteStatsStore::Open(file);
+    if (!store) return testing::AssertionFailure() << store.error();
+    auto race = (*store)->AddRace({"Meadow", 1, 2, "treble", startedUnix});
+    if (!race) return testing::AssertionFailure() << race.error();
+    const NoteShowing note = Shown("C4", 0.7);
+    if (auto added = (*store)->AddNotes(*race, std::span(&note, 1)); !added)
+        return testing::AssertionFailure() << added.error();
+    return testing::AssertionSuccess();
+}
+
 std::vector<StoredNote> ReadAll(const std::filesystem::path& file) {
     auto store = NoteStatsStore::Open(file, NoteStatsStore::Access::ReadOnly);
     EXPECT_TRUE(store) << (store ? "" : store.error());
@@ -101,14 +114,7 @@ TEST(NoteStatsStore, AFileThatIsNotOursIsSetAsideWithOneWarningAndANewOneStarted
         c.make(file);
         const std::string before = TempFolder::Read(file);
         engine::LogCapture log;
-        {
-            auto store = NoteStatsStore::Open(file);
-            ASSERT_TRUE(store) << store.error();
-            auto race = (*store)->AddRace({"Meadow", 1, 2, "treble", 1000});
-            ASSERT_TRUE(race);
-            const NoteShowing note = Shown("C4", 0.7);
-            ASSERT_TRUE((*store)->AddNotes(*race, std::span(&note, 1)));
-        }
+        ASSERT_TRUE(KeepOneNote(file));
         const auto warnings = log.texts(engine::LogLevel::Warning);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(c.warned), std::string::npos) << warnings[0];
@@ -169,14 +175,7 @@ TEST(NoteStatsStore, AFileOfTheFirstSchemaIsUpgradedAndKeepsItsNotes) {
         ASSERT_TRUE(db->db->SetApplicationId(0x4E4B7374));
         ASSERT_TRUE(db->db->SetUserVersion(1));
     }
-    {
-        auto store = NoteStatsStore::Open(file);
-        ASSERT_TRUE(store) << store.error();
-        auto race = (*store)->AddRace({"Meadow", 1, 2, "treble", 1000});
-        ASSERT_TRUE(race);
-        const NoteShowing note = Shown("C4", 0.7);
-        ASSERT_TRUE((*store)->AddNotes(*race, std::span(&note, 1)));
-    }
+    ASSERT_TRUE(KeepOneNote(file));
     auto db = engine::SqliteDatabase::Open(file, {0x4E4B7374, 1000, true});
     ASSERT_TRUE(db);
     EXPECT_EQ(*db->db->UserVersion(), kStatsSchemaVersion);
@@ -238,14 +237,7 @@ TEST(NoteStatsWriter, AGameKilledMidRaceLeavesEveryCommittedNoteAndAWholeFile) {
     EXPECT_GE(read.size(), 201u);
     for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i].note.foundAfter, 0.25 * static_cast<double>(i % 8));
     // The next game opens it as its own, with no warning, and adds to it.
-    {
-        auto store = NoteStatsStore::Open(file);
-        ASSERT_TRUE(store) << store.error();
-        auto race = (*store)->AddRace({"Meadow", 1, 2, "treble", 2000});
-        ASSERT_TRUE(race);
-        const NoteShowing note = Shown("C4", 0.7);
-        ASSERT_TRUE((*store)->AddNotes(*race, std::span(&note, 1)));
-    }
+    ASSERT_TRUE(KeepOneNote(file, 2000));
     EXPECT_TRUE(log.texts(engine::LogLevel::Warning).empty());
     EXPECT_EQ(ReadAll(file).size(), read.size() + 1);
 }
